@@ -1,0 +1,154 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "furniture.h"
+#include "graphics.h"
+#include "platform.h"
+#include "velmiran.h"
+
+IMAGE nowimage;
+int16_t key = 0;
+int16_t ManualShow = -1;
+int8_t LINES = -1;
+double STEP = 0.001953125;
+uint32_t orbcount = 0;
+char string[128];
+int16_t maxcol = 0;
+int16_t linsize = 12;
+
+// Truncates toward zero and holds the result inside 16 bits, so a point far
+// off the screen still lies beyond the border it passed. NaN counts as far left.
+static int16_t topixel(long double v) {
+    if (!(v > -32768.0L)) return INT16_MIN;
+    if (v >= 32767.0L) return INT16_MAX;
+    return static_cast<int16_t>(v);
+}
+
+int16_t planecolumn(const IMAGE* impnt, double real) {
+    int16_t d = static_cast<int16_t>(impnt->diff * impnt->xfact);
+    return topixel(static_cast<long double>(d) * real + impnt->midx);
+}
+
+int16_t planerow(const IMAGE* impnt, double imag) {
+    return topixel(impnt->midy - static_cast<long double>(impnt->diff) * imag);
+}
+
+static int16_t clampaxis(int16_t v, int16_t low, int16_t high, int16_t* flag) {
+    if (v >= high) {
+        *flag = -1;
+        return high;
+    }
+    if (v <= low) {
+        *flag = -1;
+        return low;
+    }
+    return v;
+}
+
+void ringbells(const char* bells) {
+    std::fputs(bells, stdout);
+    std::fflush(stdout);
+    platform_bell(static_cast<int>(std::strlen(bells)));
+}
+
+static void reportescape(const IMAGE* impnt) {
+    ringbells("\a\a");
+    uint32_t next = orbcount + 1u;
+    std::snprintf(string, sizeof string, "Orbit out at: %9lu  ", static_cast<unsigned long>(next));
+    bar(static_cast<int16_t>(impnt->maxx - textwidth(string)), impnt->maxy, impnt->maxx,
+        impnt->maxytxt);
+    outtextxy(static_cast<int16_t>(impnt->maxx - textwidth(string)),
+              static_cast<int16_t>(impnt->maxy + 1), string);
+}
+
+int16_t onestep(CMPLX* cmplxpnt, const CMPLX* ceepnt, const IMAGE* impnt, ORBPNT cqpnt) {
+    ORBPNT nextseg = cqpnt->next;
+    int16_t px = cqpnt->x2, py = cqpnt->y2;
+    if (!(impnt->x1 < px && px < impnt->x2 && impnt->y1 < py && py < impnt->y2)) {
+        nextseg->x2 = impnt->x1;
+        nextseg->y2 = impnt->y1;
+        nextseg->ok = 0;
+        return 0;
+    }
+    int16_t flag = 0;
+    nextseg->x1 = px;
+    nextseg->y1 = py;
+
+    // Each side in the 64-bit significand, rounded to double once when stored.
+    long double zr = cmplxpnt->real, zi = cmplxpnt->imag;
+    CMPLX ctmp;
+    ctmp.imag = static_cast<double>(zi * (zr * 2.0L) + ceepnt->imag);
+    ctmp.real = static_cast<double>(zr * zr - zi * zi + ceepnt->real);
+    *cmplxpnt = ctmp;
+
+    nextseg->x2 = clampaxis(planecolumn(impnt, ctmp.real), impnt->x1, impnt->x2, &flag);
+    nextseg->y2 = clampaxis(planerow(impnt, ctmp.imag), impnt->y1, impnt->y2, &flag);
+    nextseg->ok = -1;
+    if (flag == 0) return 0;
+    reportescape(impnt);
+    return -1;
+}
+
+ORBPNT draworbit(const IMAGE* impnt, ORBPNT cqp) {
+    if (LINES) {
+        int16_t i = 0;
+        ORBPNT cqp2 = cqp;
+        cqp = cqp->next;
+        // oldest first, so the erasing colour 0 runs before the younger segments
+        while (cqp != cqp2) {
+            if (cqp->ok) {
+                setcolor(colors[i]);
+                line(cqp->x1, cqp->y1, cqp->x2, cqp->y2);
+            }
+            i++;
+            cqp = cqp->next;
+        }
+        setcolor(colors[i]);
+        if (cqp->ok) line(cqp->x1, cqp->y1, cqp->x2, cqp->y2);
+    } else if (cqp->ok) {
+        putpixel(cqp->x2, cqp->y2, 15);
+    }
+    orbcount++;
+    std::snprintf(string, sizeof string, "orbit: %9lu  ", static_cast<unsigned long>(orbcount));
+    bar(impnt->midx, impnt->maxy, static_cast<int16_t>(impnt->midx + textwidth(string)),
+        impnt->maxytxt);
+    outtextxy(impnt->midx, static_cast<int16_t>(impnt->maxy + 1), string);
+    return cqp;
+}
+
+void nocqueue(ORBPNT cqpnt) {
+    ORBPNT cqptmp = cqpnt;
+    while (cqpnt->next != cqptmp) {
+        cqpnt->ok = 0;
+        cqpnt = cqpnt->next;
+    }
+    cqpnt->ok = 0;
+}
+
+void setgeometry(IMAGE* impnt) {
+    impnt->maxx = impnt->x2 = getmaxx();
+    impnt->maxytxt = getmaxy();
+    impnt->maxy = impnt->y2 = static_cast<int16_t>(impnt->maxytxt - linsize);
+    impnt->y1 = 0;
+    impnt->midx = static_cast<int16_t>((impnt->x1 + impnt->x2) / 2);
+    impnt->midy = static_cast<int16_t>((impnt->y1 + impnt->y2) / 2);
+    impnt->xfact = static_cast<int16_t>(impnt->maxy * 2 + 120) < impnt->maxx ? 2 : 1;
+    impnt->diff = static_cast<int16_t>(impnt->maxy / 3);
+}
+
+ORBPNT buildring(void) {
+    ORBPNT cqhead = static_cast<ORBPNT>(std::malloc(sizeof(ORBIT)));
+    if (!cqhead) return nullptr;
+    ORBPNT cqtail = cqhead;
+    for (int n = 1; n < TRAIL_LENGTH; n++) {
+        cqtail->next = static_cast<ORBPNT>(std::malloc(sizeof(ORBIT)));
+        cqtail->ok = 0;
+        if (!cqtail->next) return nullptr; // the program ends at once; nothing to give back
+        cqtail = cqtail->next;
+    }
+    cqtail->ok = 0;
+    cqtail->next = cqhead;
+    return cqhead;
+}

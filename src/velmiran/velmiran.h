@@ -1,0 +1,56 @@
+// The explorer's records, globals and operations, shared by its three modules.
+#pragma once
+
+#include <cstdint>
+
+struct CMPLX {
+    double real;
+    double imag;
+};
+
+// The screen geometry, fixed at start-up; every drawing routine reads it.
+struct IMAGE {
+    int16_t grdriv, grmod;
+    int16_t maxx, maxy, maxytxt;
+    int16_t diff;           // pixels per unit of the imaginary axis
+    int16_t midx, midy;     // the pixel of 0 + 0i
+    int16_t x1, x2, y1, y2; // the plot area, border included
+    int16_t xfact;          // a real unit spans diff * xfact pixels
+};
+
+// One move of the orbit in screen pixels; sixteen of them form the trail ring.
+struct orbit {
+    int16_t x1, y1, x2, y2;
+    int16_t ok; // non-zero: drawn
+    orbit* next;
+};
+typedef orbit ORBIT;
+typedef ORBIT* ORBPNT;
+
+enum : int { TRAIL_LENGTH = 16 };
+
+extern IMAGE nowimage;
+extern int16_t key;        // the current key code; 0 restart pending, -1 restarted
+extern int16_t ManualShow; // 0: automatic stepping
+extern int8_t LINES;       // 0: the trail as points
+extern double STEP;        // how far the cursor keys move c
+extern uint32_t orbcount;  // steps since the restart
+extern char string[128];   // shared by the title, help, counter and escape texts
+extern int16_t maxcol;
+extern int16_t linsize;
+
+int16_t onestep(CMPLX* cmplxpnt, const CMPLX* ceepnt, const IMAGE* impnt, ORBPNT cqpnt);
+ORBPNT draworbit(const IMAGE* impnt, ORBPNT cqp);
+void nocqueue(ORBPNT cqpnt);
+
+// The plane to the screen: column midx + (diff * xfact) * re, row midy - diff * im,
+// in extended precision, truncated toward zero and held within 16 bits.
+int16_t planecolumn(const IMAGE* impnt, double real);
+int16_t planerow(const IMAGE* impnt, double imag);
+
+// Fills the geometry of *impnt from the open screen and linsize.
+void setgeometry(IMAGE* impnt);
+// The sixteen segments linked into a ring, all not drawable; null when out of memory.
+ORBPNT buildring(void);
+// Writes the bells to standard output at once and sounds them in the window.
+void ringbells(const char* bells);
