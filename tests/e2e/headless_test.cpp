@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "run.h"
+
+namespace {
+
+const uint32_t pc_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+struct Run {
+    RunResult result;
+    std::vector<std::string> trace;
+    Png png;
+};
+
+// A headless run of the program with a key script, keeping its trace and PNG.
+Run headless(const std::string& program, const std::string& keys,
+             std::vector<std::string> extra = {}) {
+    std::string dir = scratchdir();
+    std::vector<std::string> args = {"--headless", "--keys", keys, "--trace", dir + "/trace",
+                                     "--png", dir + "/screen.png"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Run run;
+    run.result = runprogram(program, args);
+    run.trace = readlines(dir + "/trace");
+    readpng(dir + "/screen.png", &run.png);
+    return run;
+}
+
+size_t countlines(const std::vector<std::string>& trace, const std::string& line) {
+    return static_cast<size_t>(std::count(trace.begin(), trace.end(), line));
+}
+
+size_t countprefix(const std::vector<std::string>& trace, const std::string& prefix) {
+    return static_cast<size_t>(std::count_if(trace.begin(), trace.end(), [&](const std::string& l) {
+        return l.compare(0, prefix.size(), prefix) == 0;
+    }));
+}
+
+// How many pixels of colour in the rectangle, edges included.
+int pixelsin(const Png& png, int colour, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y <= bottom; y++)
+        for (int x = left; x <= right; x++) n += png.at(x, y) == colour;
+    return n;
+}
+
+std::string lastcounter(const std::vector<std::string>& trace) {
+    for (auto it = trace.rbegin(); it != trace.rend(); ++it)
+        if (it->find("\"orbit: ") != std::string::npos) return *it;
+    return "";
+}
+
+TEST(Headless, TheFirstScreen) {
+    Run run = headless(VELMIRAN_BIN, "");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    const std::vector<std::string> start = {
+        "registerbgifont(small_font) -> 2",
+        "registerbgidriver(CGA_driver) -> 1",
+        "registerbgidriver(EGAVGA_driver) -> 9",
+        "initgraph(0, 0, \"\") -> 9, 2",
+        "settextstyle(2, 0, 0)",
+        "getmaxx() -> 639",
+        "getmaxy() -> 479",
+        "getmaxcolor() -> 15",
+        "setfillstyle(1, 0)",
+        "bar(0, 0, 639, 467)",
+        "setlinestyle(0, 0, 1)",
+        "setcolor(1)",
+        "line(0, 233, 639, 233)",
+        "line(319, 0, 319, 467)",
+        "ellipse(106, 233, 45, 315, 4, 4)",
+    };
+    ASSERT_GE(run.trace.size(), start.size());
+    EXPECT_EQ(std::vector<std::string>(run.trace.begin(), run.trace.begin() + start.size()), start);
+    EXPECT_EQ(run.trace.back(), "outtextxy(0, 468, \"R:+0.00000000 I:+0.00000000 st:0.00195312\")");
+    EXPECT_EQ(countprefix(run.trace, "getpixel("), 22u); // the cross-hair's two arms
+    EXPECT_EQ(countprefix(run.trace, "keystruck("), 0u); // the script ran out at the first poll
+
+    const Png& png = run.png;
+    ASSERT_EQ(png.width, 640);
+    ASSERT_EQ(png.height, 480);
+    EXPECT_EQ(png.palette, std::vector<uint32_t>(pc_palette, pc_palette + 16));
+    EXPECT_GT(pixelsin(png, 14, 0, 0, 639, 24), 300);   // title and help in yellow
+    EXPECT_GT(pixelsin(png, 15, 0, 468, 320, 479), 150); // the status text in white
+    EXPECT_EQ(pixelsin(png, 15, 0, 0, 639, 466), 0);     // nothing white above it
+    EXPECT_EQ(png.at(319, 228), 14);                      // the cross-hair inverts the axes
+    EXPECT_EQ(png.at(314, 233), 14);
+    EXPECT_EQ(png.at(313, 233), 1);
+    EXPECT_EQ(png.at(319, 233), 1);                       // its centre inverted twice
+    EXPECT_EQ(png.at(319, 467), 0);                       // the axis ends above the status line
+}
+
+TEST(Headless, ManualSteppingDrawsAFadingTrail) {
+    // c = -0.5 + 0.25i, a converging orbit; twenty steps by hand.
+    Run run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 s*20");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(countprefix(run.trace, "bar(0, 0, 639, 467)"), 13u); // the first screen, 12 moves
+    EXPECT_EQ(countlines(run.trace, "pressedkey() -> 0x1F73"), 20u);
+    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:        20  \")");
+    EXPECT_NE(std::find(run.trace.begin(), run.trace.end(),
+                        "outtextxy(0, 468, \"R:-0.50000000 I:+0.25000000 st:0.00195312\")"),
+              run.trace.end());
+    EXPECT_EQ(run.result.out, "");
+    // The trail shows white for the newest move and other fade colours behind it.
+    const Png& png = run.png;
+    ASSERT_EQ(png.width, 640);
+    EXPECT_GT(pixelsin(png, 15, 0, 24, 639, 466), 0);
+    EXPECT_GT(pixelsin(png, 14, 0, 24, 639, 466), 0);
+}
+
+TEST(Headless, EscMakesOneStepAndEndsWith255) {
+    Run run = headless(VELMIRAN_BIN, "Esc s");
+    EXPECT_EQ(run.result.status, 255) << run.result.err;
+    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:         1  \")");
+    EXPECT_EQ(run.trace.back(), "closegraph()");
+    EXPECT_EQ(countprefix(run.trace, "pressedkey("), 1u); // the s is never read
+    EXPECT_EQ(run.png.width, 640); // the screen as it stood before graphics closed
+}
+
+TEST(Headless, AutomaticModeStepsUntilAPauseKeyAndAgainAfter) {
+    Run run = headless(VELMIRAN_BIN, "A wait:50 q s wait:20");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.out, "\a"); // one bell for the pause
+    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:        71  \")");
+    auto q = std::find(run.trace.begin(), run.trace.end(), "pressedkey() -> 0x1071");
+    ASSERT_NE(q, run.trace.end());
+    EXPECT_EQ(*(q + 1), "pressedkey() -> 0x1F73"); // the pause takes the s and ignores it
+}
+
+TEST(Headless, EscEndingAPauseDoesNotEndTheProgram) {
+    Run run = headless(VELMIRAN_BIN, "A wait:5 q Esc wait:5");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(countlines(run.trace, "closegraph()"), 0u);
+    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:        11  \")");
+}
+
+TEST(Headless, AnEscapeWaitsForAKeyAndSpaceRestarts) {
+    // c = 1: the orbit 1, 2, 5 leaves the screen at its second step.
+    Run run = headless(VELMIRAN_BIN, "End*16 A wait:2 Space wait:3");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.out, "\a\a\a\a");
+    EXPECT_EQ(countlines(run.trace, "pressedkey() -> 0x3920"), 1u);
+    // the first screen, sixteen moves, A, and the restart that Space asked for
+    EXPECT_EQ(countprefix(run.trace, "bar(0, 0, 639, 467)"), 19u);
+    size_t escapes = 0;
+    for (const auto& l : run.trace)
+        escapes += l.rfind("outtextxy(", 0) == 0 &&
+                   l.find(", 468, \"Orbit out at:         2  \")") != std::string::npos;
+    EXPECT_EQ(escapes, 2u);
+}
+
+TEST(Headless, EscInAnEscapeWaitKeepsRunning) {
+    Run run = headless(VELMIRAN_BIN, "End*16 A wait:2 Esc wait:2");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(countlines(run.trace, "closegraph()"), 0u);
+    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:         4  \")");
+}
+
+TEST(Headless, ACgaAdapterIsReopenedInFourColours) {
+    Run run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 s*10", {"--adapter", "cga"});
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    const std::vector<std::string> setup = {
+        "initgraph(0, 0, \"\") -> 1, 4",
+        "closegraph()",
+        "initgraph(1, 1, \"\") -> 1, 1",
+        "settextstyle(2, 0, 0)",
+        "getmaxx() -> 319",
+        "getmaxy() -> 199",
+        "getmaxcolor() -> 3",
+    };
+    ASSERT_GE(run.trace.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(run.trace.begin() + 3, run.trace.begin() + 10), setup);
+    EXPECT_EQ(countlines(run.trace, "bar(0, 187, 319, 199)"), 13u);
+    const Png& png = run.png;
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 200);
+    EXPECT_EQ(png.palette, (std::vector<uint32_t>{0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF}));
+    EXPECT_GT(pixelsin(png, 3, 0, 188, 150, 199), 50); // white status text
+    EXPECT_GT(pixelsin(png, 1, 0, 0, 319, 186), 300);  // the outline in light cyan
+}
+
+TEST(Headless, AnEgaAdapterOpens640By350) {
+    Run run = headless(VELMIRAN_BIN, "", {"--adapter", "ega"});
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(countlines(run.trace, "initgraph(0, 0, \"\") -> 3, 1"), 1u);
+    EXPECT_EQ(run.png.height, 350);
+    EXPECT_EQ(countlines(run.trace, "line(0, 168, 639, 168)"), 1u);
+}
+
+TEST(Headless, TheHighResolutionBuild) {
+    Run run = headless(VELMIRAN_SVGA_BIN, "Home*8 PgUp*4 s*10");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    const std::vector<std::string> setup = {
+        "registerbgifont(small_font) -> 2",
+        "installuserdriver(\"SVGA16\", NULL) -> 11",
+        "initgraph(11, 5, \"\") -> 11, 5",
+        "setusercharsize(2, 1, 2, 1)",
+        "settextstyle(2, 0, 0)",
+        "getmaxx() -> 1023",
+        "getmaxy() -> 767",
+        "getmaxcolor() -> 15",
+        "setfillstyle(1, 0)",
+        "bar(0, 0, 1023, 745)",
+    };
+    ASSERT_GE(run.trace.size(), setup.size());
+    EXPECT_EQ(std::vector<std::string>(run.trace.begin(), run.trace.begin() + setup.size()), setup);
+    EXPECT_EQ(countlines(run.trace, "ellipse(169, 372, 45, 315, 7, 7)"), 13u);
+    EXPECT_EQ(countlines(run.trace, "bar(0, 745, 1023, 767)"), 13u);
+    EXPECT_EQ(lastcounter(run.trace), "outtextxy(511, 746, \"orbit:        10  \")");
+    ASSERT_EQ(run.png.width, 1024);
+    ASSERT_EQ(run.png.height, 768);
+    EXPECT_GT(pixelsin(run.png, 15, 0, 746, 500, 767), 300);
+}
+
+TEST(Headless, AMissingOrBrokenDriverFileIsReported) {
+    // A copy of the program with no driver file beside it.
+    std::string dir = scratchdir();
+    std::string copy = dir + "/velmiran-svga";
+    {
+        std::ifstream in(VELMIRAN_SVGA_BIN, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(runprogram("/bin/chmod", {"+x", copy}).status, 0);
+    std::string png = dir + "/screen.png";
+    RunResult missing = runprogram(copy, {"--headless", "--png", png}, dir);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("velmiran-svga: ", 0), 0u) << missing.err;
+    EXPECT_NE(missing.err.find("SVGA16.BGI"), std::string::npos) << missing.err;
+
+    std::ofstream(dir + "/SVGA16.BGI") << "# modes\n5 1024 768 16\n6 800 six 16\n";
+    RunResult broken = runprogram(copy, {"--headless"}, dir);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("SVGA16.BGI"), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find("line 3"), std::string::npos) << broken.err;
+
+    std::ofstream(dir + "/SVGA16.BGI") << "4 1024 768 16\n";
+    RunResult nomode = runprogram(copy, {"--headless"}, dir);
+    EXPECT_EQ(nomode.status, 1);
+    EXPECT_NE(nomode.err.find("SVGA16.BGI"), std::string::npos) << nomode.err;
+}
+
+} // namespace
