@@ -239,11 +239,14 @@ TEST_F(OneStep, EvaluatesInExtendedPrecision) {
         CMPLX c;
         uint32_t step;
     } cases[] = {
-        {{PINNED_REAL, PINNED_IMAG}, PINNED_STEP},
+        // Home*21 Left*28 Up*9 from the start: c = -1.3671875 + 0.017578125i
+        {{-1.3671875, 0.017578125}, 742},
+        // Home*20 Up*2: c = -1.25 + 0.00390625i
+        {{-1.25, 0.00390625}, 2905},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(escapestep(c.c, vga, 2000000), c.step);
-        EXPECT_NE(escapestepindouble(c.c, vga, 2000000), c.step);
+        EXPECT_EQ(escapestep(c.c, vga, 20000), c.step);
+        EXPECT_NE(escapestepindouble(c.c, vga, 20000), c.step);
     }
 }
 
