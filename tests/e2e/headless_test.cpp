@@ -11,20 +11,20 @@ const uint32_t pc_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA000
                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-struct Run {
+struct Outcome {
     RunResult result;
     std::vector<std::string> trace;
     Png png;
 };
 
 // A headless run of the program with a key script, keeping its trace and PNG.
-Run headless(const std::string& program, const std::string& keys,
+Outcome headless(const std::string& program, const std::string& keys,
              std::vector<std::string> extra = {}) {
     std::string dir = scratchdir();
     std::vector<std::string> args = {"--headless", "--keys", keys, "--trace", dir + "/trace",
                                      "--png", dir + "/screen.png"};
     args.insert(args.end(), extra.begin(), extra.end());
-    Run run;
+    Outcome run;
     run.result = runprogram(program, args);
     run.trace = readlines(dir + "/trace");
     readpng(dir + "/screen.png", &run.png);
@@ -56,7 +56,7 @@ std::string lastcounter(const std::vector<std::string>& trace) {
 }
 
 TEST(Headless, TheFirstScreen) {
-    Run run = headless(VELMIRAN_BIN, "");
+    Outcome run = headless(VELMIRAN_BIN, "");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     const std::vector<std::string> start = {
         "registerbgifont(small_font) -> 2",
@@ -97,7 +97,7 @@ TEST(Headless, TheFirstScreen) {
 
 TEST(Headless, ManualSteppingDrawsAFadingTrail) {
     // c = -0.5 + 0.25i, a converging orbit; twenty steps by hand.
-    Run run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 s*20");
+    Outcome run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 s*20");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(countprefix(run.trace, "bar(0, 0, 639, 467)"), 13u); // the first screen, 12 moves
     EXPECT_EQ(countlines(run.trace, "pressedkey() -> 0x1F73"), 20u);
@@ -114,7 +114,7 @@ TEST(Headless, ManualSteppingDrawsAFadingTrail) {
 }
 
 TEST(Headless, EscMakesOneStepAndEndsWith255) {
-    Run run = headless(VELMIRAN_BIN, "Esc s");
+    Outcome run = headless(VELMIRAN_BIN, "Esc s");
     EXPECT_EQ(run.result.status, 255) << run.result.err;
     EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:         1  \")");
     EXPECT_EQ(run.trace.back(), "closegraph()");
@@ -123,7 +123,7 @@ TEST(Headless, EscMakesOneStepAndEndsWith255) {
 }
 
 TEST(Headless, AutomaticModeStepsUntilAPauseKeyAndAgainAfter) {
-    Run run = headless(VELMIRAN_BIN, "A wait:50 q s wait:20");
+    Outcome run = headless(VELMIRAN_BIN, "A wait:50 q s wait:20");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(run.result.out, "\a"); // one bell for the pause
     EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:        71  \")");
@@ -133,7 +133,7 @@ TEST(Headless, AutomaticModeStepsUntilAPauseKeyAndAgainAfter) {
 }
 
 TEST(Headless, EscEndingAPauseDoesNotEndTheProgram) {
-    Run run = headless(VELMIRAN_BIN, "A wait:5 q Esc wait:5");
+    Outcome run = headless(VELMIRAN_BIN, "A wait:5 q Esc wait:5");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(countlines(run.trace, "closegraph()"), 0u);
     EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:        11  \")");
@@ -141,7 +141,7 @@ TEST(Headless, EscEndingAPauseDoesNotEndTheProgram) {
 
 TEST(Headless, AnEscapeWaitsForAKeyAndSpaceRestarts) {
     // c = 1: the orbit 1, 2, 5 leaves the screen at its second step.
-    Run run = headless(VELMIRAN_BIN, "End*16 A wait:2 Space wait:3");
+    Outcome run = headless(VELMIRAN_BIN, "End*16 A wait:2 Space wait:3");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(run.result.out, "\a\a\a\a");
     EXPECT_EQ(countlines(run.trace, "pressedkey() -> 0x3920"), 1u);
@@ -155,14 +155,23 @@ TEST(Headless, AnEscapeWaitsForAKeyAndSpaceRestarts) {
 }
 
 TEST(Headless, EscInAnEscapeWaitKeepsRunning) {
-    Run run = headless(VELMIRAN_BIN, "End*16 A wait:2 Esc wait:2");
+    Outcome run = headless(VELMIRAN_BIN, "End*16 A wait:2 Esc wait:2");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(countlines(run.trace, "closegraph()"), 0u);
     EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:         4  \")");
 }
 
+TEST(Headless, AnOrbitNearTheBorderEscapesAtItsExtendedPrecisionStep) {
+    // c = -1.3671875 + 0.017578125i; in plain double it would leave at step 879.
+    Outcome run = headless(VELMIRAN_BIN, "Home*21 Left*28 Up*9 A wait:1000");
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.out, "\a\a");
+    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:       742  \")");
+    EXPECT_EQ(countprefix(run.trace, "textwidth(\"Orbit out at:       742  \")"), 2u);
+}
+
 TEST(Headless, ACgaAdapterIsReopenedInFourColours) {
-    Run run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 s*10", {"--adapter", "cga"});
+    Outcome run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 s*10", {"--adapter", "cga"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     const std::vector<std::string> setup = {
         "initgraph(0, 0, \"\") -> 1, 4",
@@ -185,7 +194,7 @@ TEST(Headless, ACgaAdapterIsReopenedInFourColours) {
 }
 
 TEST(Headless, AnEgaAdapterOpens640By350) {
-    Run run = headless(VELMIRAN_BIN, "", {"--adapter", "ega"});
+    Outcome run = headless(VELMIRAN_BIN, "", {"--adapter", "ega"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(countlines(run.trace, "initgraph(0, 0, \"\") -> 3, 1"), 1u);
     EXPECT_EQ(run.png.height, 350);
@@ -193,7 +202,7 @@ TEST(Headless, AnEgaAdapterOpens640By350) {
 }
 
 TEST(Headless, TheHighResolutionBuild) {
-    Run run = headless(VELMIRAN_SVGA_BIN, "Home*8 PgUp*4 s*10");
+    Outcome run = headless(VELMIRAN_SVGA_BIN, "Home*8 PgUp*4 s*10");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     const std::vector<std::string> setup = {
         "registerbgifont(small_font) -> 2",

@@ -117,7 +117,9 @@ TEST_F(Furniture, LinexorInvertsOneRunAndReportsEmptyRuns) {
         bar(0, 0, 639, 479);
         EXPECT_EQ(linexor(c.fixed, c.start, c.finish, c.direc), c.result);
         EXPECT_EQ(pixelcount(15), c.changed);
-        if (c.changed) EXPECT_EQ(getpixel(c.probe_x, c.probe_y), 15);
+        if (c.changed) {
+            EXPECT_EQ(getpixel(c.probe_x, c.probe_y), 15);
+        }
     }
 }
 
