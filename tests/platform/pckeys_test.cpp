@@ -46,8 +46,9 @@ TEST(PcKeyForChar, TypesEveryPrintableCharacterWithTheCharacterInTheLowByte) {
         uint16_t code = pckey_for_char(static_cast<unsigned char>(c));
         EXPECT_EQ(code & 0xFF, c) << c;
         EXPECT_NE(code >> 8, 0) << c;
-        if (std::isalpha(c))
+        if (std::isalpha(c)) {
             EXPECT_EQ(code >> 8, pckey_for_char(static_cast<unsigned char>(c ^ 0x20)) >> 8) << c;
+        }
     }
 }
 
@@ -56,7 +57,8 @@ TEST(PcKeyForChar, KnowsTheKeysThatTypeControlCharacters) {
     EXPECT_EQ(pckey_for_char('\r'), pckey::enter);
     EXPECT_EQ(pckey_for_char('\t'), pckey::tab);
     EXPECT_EQ(pckey_for_char('\b'), pckey::backspace);
-    for (unsigned char c : {0x00, 0x01, 0x0A, 0x7F, 0x80, 0xE9, 0xFF}) EXPECT_EQ(pckey_for_char(c), 0) << int(c);
+    const unsigned char untyped[] = {0x00, 0x01, 0x0A, 0x7F, 0x80, 0xE9, 0xFF};
+    for (unsigned char c : untyped) EXPECT_EQ(pckey_for_char(c), 0) << int(c);
 }
 
 TEST(PcKeyModifiers, CtrlKeepsTheControlCharacterAndAltNone) {
@@ -67,7 +69,8 @@ TEST(PcKeyModifiers, CtrlKeepsTheControlCharacterAndAltNone) {
     EXPECT_EQ(pckey_ctrl('a'), 0x1E01);
     EXPECT_EQ(pckey_ctrl('Z'), 0x2C1A);
     EXPECT_EQ(pckey_alt('m'), 0x3200);
-    for (unsigned char c : {'1', '@', '[', '`', '{', ' ', 0x00, 0xC1}) {
+    const unsigned char non_letters[] = {'1', '@', '[', '`', '{', ' ', 0x00, 0xC1};
+    for (unsigned char c : non_letters) {
         EXPECT_EQ(pckey_ctrl(c), 0) << c;
         EXPECT_EQ(pckey_alt(c), 0) << c;
     }

@@ -1,0 +1,140 @@
+#include "keyscript.h"
+
+#include <cctype>
+#include <strings.h>
+
+#include "pckeys.h"
+#include "trace.h"
+
+namespace {
+
+bool starts_with_nocase(const std::string& text, const char* prefix) {
+    return strncasecmp(text.c_str(), prefix, std::char_traits<char>::length(prefix)) == 0;
+}
+
+bool all_digits(const std::string& text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// A count of decimal digits; 0 when it is 0 or above the limit.
+uint32_t parse_count(const std::string& digits) {
+    uint64_t value = 0;
+    for (char c : digits) {
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > script_count_limit) return 0;
+    }
+    return static_cast<uint32_t>(value);
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+const char* parse_hex_code(const std::string& text, uint16_t* key) {
+    static const char why[] = "a key code is 0x and four hexadecimal digits";
+    if (text.size() != 6) return why;
+    unsigned value = 0;
+    for (size_t i = 2; i < text.size(); ++i) {
+        int digit = hex_digit(text[i]);
+        if (digit < 0) return why;
+        value = value << 4 | static_cast<unsigned>(digit);
+    }
+    *key = static_cast<uint16_t>(value);
+    return nullptr;
+}
+
+// The X of Ctrl+X or Alt+X.
+const char* parse_modified(const std::string& letter, bool ctrl, uint16_t* key) {
+    *key = 0;
+    if (letter.size() == 1) *key = ctrl ? pckey_ctrl(letter[0]) : pckey_alt(letter[0]);
+    return *key ? nullptr : "Ctrl+ and Alt+ go with a letter";
+}
+
+const char* parse_key(const std::string& text, uint16_t* key) {
+    if (text.size() == 1) {
+        unsigned char c = static_cast<unsigned char>(text[0]);
+        *key = std::isprint(c) ? pckey_for_char(c) : 0;
+        return *key ? nullptr : "no key types this character";
+    }
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return parse_hex_code(text, key);
+    if (starts_with_nocase(text, "ctrl+")) return parse_modified(text.substr(5), true, key);
+    if (starts_with_nocase(text, "alt+")) return parse_modified(text.substr(4), false, key);
+    // a NUL from a key file would cut the name short
+    *key = text.find('\0') == std::string::npos ? pckey_for_name(text.c_str()) : 0;
+    return *key ? nullptr : "unknown key name";
+}
+
+const char* parse_wait(const std::string& digits, ScriptStep* step) {
+    step->wait = true;
+    step->key = 0;
+    step->count = all_digits(digits) ? parse_count(digits) : 0;
+    return step->count ? nullptr : "a wait is wait: and a count from 1 to 1000000000";
+}
+
+const char* parse_token(const std::string& token, ScriptStep* step) {
+    // A repeat is split off at the last '*' when only digits follow it and a
+    // key comes before it, so "*" alone and "KP*" stay keys.
+    std::string key_text = token;
+    uint32_t count = 1;
+    size_t star = token.rfind('*');
+    if (star != std::string::npos && star > 0 && all_digits(token.substr(star + 1))) {
+        key_text = token.substr(0, star);
+        count = parse_count(token.substr(star + 1));
+        if (count == 0) return "a repeat count is from 1 to 1000000000";
+    }
+    if (starts_with_nocase(key_text, "wait:")) {
+        if (key_text != token) return "a wait takes no repeat count";
+        return parse_wait(key_text.substr(5), step);
+    }
+    step->wait = false;
+    step->count = count;
+    return parse_key(key_text, &step->key);
+}
+
+} // namespace
+
+bool parse_key_script(const std::string& text, KeyScript* script, std::string* error) {
+    *script = KeyScript{};
+    size_t number = 0;
+    size_t end = 0;
+    for (;;) {
+        size_t begin = end;
+        while (begin < text.size() && std::isspace(static_cast<unsigned char>(text[begin])))
+            ++begin;
+        if (begin == text.size()) break;
+        end = begin;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+        std::string token = text.substr(begin, end - begin);
+        ++number;
+        ScriptStep step;
+        if (const char* why = parse_token(token, &step)) {
+            *error = "token " + std::to_string(number) + " " + trace_quote(token.c_str()) +
+                     ": " + why;
+            return false;
+        }
+        script->steps.push_back(step);
+    }
+    if (!script->steps.empty()) script->left = script->steps[0].count;
+    return true;
+}
+
+void script_advance(KeyScript* script) {
+    ++script->at;
+    if (script->at < script->steps.size()) script->left = script->steps[script->at].count;
+}
+
+bool script_take_key(KeyScript* script, uint16_t* key) {
+    while (script->at < script->steps.size() && script->steps[script->at].wait)
+        script_advance(script);
+    if (script->at == script->steps.size()) return false;
+    *key = script->steps[script->at].key;
+    if (--script->left == 0) script_advance(script);
+    return true;
+}

@@ -1,0 +1,171 @@
+#include "options.h"
+
+#include <cstring>
+
+namespace {
+
+enum class OptionId { help, version, headless, keys, keys_file, png, trace, adapter, scale,
+                      fullscreen };
+
+struct OptionSpec {
+    const char* name;
+    OptionId id;
+    bool takes_value;
+};
+
+constexpr OptionSpec option_specs[] = {
+    {"--help", OptionId::help, false},         {"--version", OptionId::version, false},
+    {"--headless", OptionId::headless, false}, {"--keys", OptionId::keys, true},
+    {"--keys-file", OptionId::keys_file, true}, {"--png", OptionId::png, true},
+    {"--trace", OptionId::trace, true},        {"--adapter", OptionId::adapter, true},
+    {"--scale", OptionId::scale, true},        {"--fullscreen", OptionId::fullscreen, false},
+};
+
+const OptionSpec* find_option(const std::string& name, bool svga_build) {
+    for (const OptionSpec& spec : option_specs)
+        if (name == spec.name) {
+            // the high-resolution build has one adapter and no detection to steer
+            if (svga_build && spec.id == OptionId::adapter) return nullptr;
+            return &spec;
+        }
+    return nullptr;
+}
+
+bool parse_adapter(const std::string& text, Adapter* adapter) {
+    if (text == "vga") *adapter = Adapter::vga;
+    else if (text == "ega") *adapter = Adapter::ega;
+    else if (text == "cga") *adapter = Adapter::cga;
+    else return false;
+    return true;
+}
+
+bool parse_scale(const std::string& text, int* scale) {
+    if (text.empty() || text.size() > 3) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > max_scale) return false;
+    *scale = value;
+    return true;
+}
+
+bool names_a_file(OptionId id) {
+    return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace;
+}
+
+// False with *error when the value does not suit the option.
+bool apply_option(const OptionSpec& spec, const std::string& value, Options* options,
+                  std::string* error) {
+    if (names_a_file(spec.id) && value.empty()) {
+        *error = std::string("option '") + spec.name + "' needs a file name";
+        return false;
+    }
+    switch (spec.id) {
+    case OptionId::help: options->help = true; break;
+    case OptionId::version: options->version = true; break;
+    case OptionId::headless: options->headless = true; break;
+    case OptionId::keys:
+        options->keys = value;
+        options->keys_from_file = false;
+        break;
+    case OptionId::keys_file:
+        options->keys = value;
+        options->keys_from_file = true;
+        break;
+    case OptionId::png: options->png_path = value; break;
+    case OptionId::trace: options->trace_path = value; break;
+    case OptionId::adapter:
+        if (!parse_adapter(value, &options->adapter)) {
+            *error = "--adapter takes vga, ega or cga, not '" + value + "'";
+            return false;
+        }
+        break;
+    case OptionId::scale:
+        if (!parse_scale(value, &options->scale)) {
+            *error = "--scale takes a whole number from 1 to " + std::to_string(max_scale) +
+                     ", not '" + value + "'";
+            return false;
+        }
+        break;
+    case OptionId::fullscreen: options->fullscreen = true; break;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parse_options(int argc, const char* const* argv, bool svga_build, Options* options,
+                   std::string* error) {
+    *options = Options{};
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.empty() || arg[0] != '-') {
+            *error = "unexpected argument '" + arg + "'";
+            return false;
+        }
+        size_t equals = arg.find('=');
+        std::string name = arg.substr(0, equals);
+        const OptionSpec* spec = find_option(name, svga_build);
+        if (!spec) {
+            *error = "unknown option '" + name + "'";
+            return false;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            if (!spec->takes_value) {
+                *error = "option '" + name + "' takes no value";
+                return false;
+            }
+            value = arg.substr(equals + 1);
+        } else if (spec->takes_value) {
+            if (i + 1 == argc) {
+                *error = "option '" + name + "' needs a value";
+                return false;
+            }
+            value = argv[++i];
+        }
+        if (!apply_option(*spec, value, options, error)) return false;
+        if (options->help || options->version) return true;
+    }
+    return true;
+}
+
+std::string short_usage(const char* name, bool svga_build) {
+    std::string usage = std::string("usage: ") + name +
+                        " [--headless] [--keys SCRIPT | --keys-file FILE] [--png FILE]"
+                        " [--trace FILE]";
+    if (!svga_build) usage += " [--adapter vga|ega|cga]";
+    return usage + " [--scale N] [--fullscreen] [--help] [--version]\n";
+}
+
+std::string full_usage(const char* name, bool svga_build) {
+    std::string usage = short_usage(name, svga_build);
+    usage +=
+        "\n"
+        "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
+        "\n"
+        "  --headless         no window and no sound; keys come from the key script only\n"
+        "  --keys SCRIPT      keys to press first, then the keyboard takes over\n"
+        "  --keys-file FILE   the key script, read from FILE\n"
+        "  --png FILE         save the final screen to FILE as a PNG\n"
+        "  --trace FILE       write one line per graphics and keyboard call to FILE\n";
+    if (!svga_build)
+        usage += "  --adapter ADAPTER  the adapter to find: vga (the default), ega or cga\n";
+    usage +=
+        "  --scale N          window pixels per screen pixel (default: the largest that fits)\n"
+        "  --fullscreen       fill the whole display\n"
+        "  --help             show this text\n"
+        "  --version          show the version\n"
+        "\n"
+        "A key script is a list of tokens separated by white space:\n"
+        "  r  R  *  /  1 ...    the key that types this character on a US keyboard\n"
+        "  Esc Space Enter Tab Backspace Left Right Up Down Home End PgUp PgDn Ins Del\n"
+        "  KP* KP- KP+ F1..F10  Ctrl+X Alt+X (X a letter); names in any case\n"
+        "  0x1F73               a key code: scan code and character, four hex digits\n"
+        "  KEY*N                the key N times, e.g. Home*21\n"
+        "  wait:N               the next N polls for a key find none\n"
+        "Headless, the run ends when the script does.\n";
+    return usage;
+}

@@ -1,0 +1,32 @@
+// The command line of both programs.
+#pragma once
+
+#include <string>
+
+#include "graphics.h"
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool keys_from_file = false;
+    std::string keys;      // the key script, or with keys_from_file the file holding it
+    std::string png_path;  // empty: no picture is saved
+    std::string trace_path; // empty: no trace
+    Adapter adapter = Adapter::vga;
+    int scale = 0;         // 0: the window chooses
+    bool fullscreen = false;
+};
+
+constexpr int max_scale = 100;
+
+// Reads argv[1..argc-1]; each option may be given as --opt value or
+// --opt=value, and a later one replaces an earlier one. Stops at --help or
+// --version. False with *error ("unknown option '--x'") on a usage error.
+bool parse_options(int argc, const char* const* argv, bool svga_build, Options* options,
+                   std::string* error);
+
+// The one-line synopsis that follows a usage error.
+std::string short_usage(const char* name, bool svga_build);
+// What --help prints.
+std::string full_usage(const char* name, bool svga_build);

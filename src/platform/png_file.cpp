@@ -1,0 +1,72 @@
+#include "png_file.h"
+
+#include <cassert>
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+namespace {
+
+void on_png_error(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+int bit_depth_for(int colours) {
+    assert(colours == 16 || colours == 4 || colours == 2);
+    return colours == 16 ? 4 : colours == 4 ? 2 : 1;
+}
+
+} // namespace
+
+bool png_write(FILE* file, const Framebuffer& screen, std::string* error) {
+    assert(screen.pixels.size() == static_cast<size_t>(screen.width) * screen.height);
+    png_color palette[16];
+    for (int n = 0; n < screen.colours; ++n) {
+        palette[n].red = static_cast<png_byte>(screen.palette[n] >> 16);
+        palette[n].green = static_cast<png_byte>(screen.palette[n] >> 8);
+        palette[n].blue = static_cast<png_byte>(screen.palette[n]);
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(screen.height));
+    for (int y = 0; y < screen.height; ++y)
+        rows[y] = const_cast<png_bytep>(&screen.pixels[static_cast<size_t>(y) * screen.width]);
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error,
+                                              on_png_warning);
+    if (!png) {
+        *error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        *error = "out of memory";
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width),
+                 static_cast<png_uint_32>(screen.height), bit_depth_for(screen.colours),
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, screen.colours);
+    png_write_info(png, info);
+    // rows hold one colour number per byte; libpng packs them to the bit depth
+    png_set_packing(png);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}

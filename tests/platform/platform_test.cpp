@@ -1,0 +1,207 @@
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform.h"
+#include "trace.h"
+
+namespace {
+
+const ProgramInfo standard{"velmiran", false};
+const ProgramInfo svga{"velmiran-svga", true};
+
+struct Started {
+    int status;
+    std::string out, err;
+};
+
+Started start(std::vector<std::string> args, const ProgramInfo& info = standard) {
+    args.insert(args.begin(), info.name);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = platform_start(static_cast<int>(args.size()), argv.data(), info);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {status, out, testing::internal::GetCapturedStderr()};
+}
+
+std::string scratch_dir() {
+    std::string dir = testing::TempDir() + "platform_test_XXXXXX";
+    EXPECT_NE(mkdtemp(&dir[0]), nullptr);
+    return dir;
+}
+
+bool exists(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PlatformStart, EndsAtOnceWithTheRightStatusAndMessage) {
+    const struct {
+        std::vector<std::string> args;
+        const ProgramInfo& info;
+        int status;
+        const char* err; // the start of what goes to stderr
+    } cases[] = {
+        {{"--bogus"}, standard, 2, "velmiran: unknown option '--bogus'\nusage: velmiran ["},
+        {{"--headless", "--png"}, standard, 2, "velmiran: option '--png' needs a value\nusage: "},
+        {{"--adapter", "vga"}, svga, 2, "velmiran-svga: unknown option '--adapter'\nusage: "},
+        {{"--headless", "--keys", "A wait:2 0x12 B"}, standard, 2,
+         "velmiran: key script: token 3 \"0x12\": a key code is 0x and four hexadecimal digits\n"},
+        {{"--headless", "--keys-file", "/nonexistent/keys"}, standard, 2,
+         "velmiran: cannot read key file /nonexistent/keys: No such file or directory\n"},
+        {{"--headless", "--keys-file", "/"}, standard, 2,
+         "velmiran: cannot read key file /: Is a directory\n"},
+        {{"--headless", "--png", "/nonexistent/a.png"}, standard, 1,
+         "velmiran: cannot write /nonexistent/a.png: No such file or directory\n"},
+        {{"--headless", "--trace", "/nonexistent/t"}, svga, 1,
+         "velmiran-svga: cannot write /nonexistent/t: No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        Started started = start(c.args, c.info);
+        EXPECT_EQ(started.status, c.status) << c.err;
+        EXPECT_EQ(started.err.rfind(c.err, 0), 0u) << started.err;
+        EXPECT_EQ(started.out, "");
+    }
+}
+
+TEST(PlatformStart, HelpAndVersionGoToStdout) {
+    Started help = start({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: velmiran [", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--keys-file FILE"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    Started version = start({"--version"}, svga);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("velmiran-svga ") + VELMIRAN_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(PlatformStart, ABadKeyScriptCreatesNoOutputFiles) {
+    std::string dir = scratch_dir();
+    Started started = start({"--headless", "--png", dir + "/a.png", "--trace", dir + "/t",
+                             "--keys", "Foo"});
+    EXPECT_EQ(started.status, 2);
+    EXPECT_FALSE(exists(dir + "/a.png"));
+    EXPECT_FALSE(exists(dir + "/t"));
+}
+
+TEST(PlatformStart, ATraceThatCannotBeCreatedTakesThePngWithIt) {
+    std::string dir = scratch_dir();
+    Started started = start({"--headless", "--png", dir + "/a.png", "--trace", dir + "/no/t"});
+    EXPECT_EQ(started.status, 1);
+    EXPECT_FALSE(exists(dir + "/a.png"));
+    EXPECT_EQ(trace_file, nullptr);
+}
+
+TEST(PlatformKeys, HeadlessPlaysTheScriptThenEndsTheRun) {
+    ASSERT_EQ(start({"--headless", "--keys", "a wait:2 Home*2 wait:9 Esc"}).status, -1);
+    EXPECT_TRUE(platform_key_waiting());
+    EXPECT_EQ(platform_read_key(), 0x1E61);
+    EXPECT_FALSE(platform_key_waiting());
+    EXPECT_FALSE(platform_key_waiting());
+    EXPECT_TRUE(platform_key_waiting());
+    EXPECT_EQ(platform_read_key(), 0x4700);
+    EXPECT_EQ(platform_read_key(), 0x4700);
+    EXPECT_FALSE(platform_key_waiting());
+    EXPECT_EQ(platform_read_key(), 0x011B); // the rest of the wait is skipped
+    platform_bell(2);                        // headless: silent, and no failure
+    EXPECT_THROW(platform_key_waiting(), RunEnded);
+    EXPECT_THROW(platform_read_key(), RunEnded);
+    EXPECT_EQ(platform_finish(255), 255);
+}
+
+TEST(PlatformKeys, HeadlessWithoutAScriptEndsAtTheFirstKeyCall) {
+    ASSERT_EQ(start({"--headless"}).status, -1);
+    EXPECT_THROW(platform_read_key(), RunEnded);
+    EXPECT_EQ(platform_finish(0), 0);
+
+    ASSERT_EQ(start({"--headless"}).status, -1);
+    EXPECT_THROW(platform_key_waiting(), RunEnded);
+    EXPECT_EQ(platform_finish(0), 0);
+}
+
+TEST(PlatformKeys, ReadsTheScriptFromAKeyFile) {
+    std::string path = scratch_dir() + "/keys";
+    std::ofstream(path) << "A\n\twait:1  0x1F73\r\nCtrl+r*2\n";
+    ASSERT_EQ(start({"--headless", "--keys-file=" + path}).status, -1);
+    EXPECT_EQ(platform_read_key(), 0x1E41);
+    EXPECT_FALSE(platform_key_waiting());
+    EXPECT_EQ(platform_read_key(), 0x1F73);
+    EXPECT_EQ(platform_read_key(), 0x1312);
+    EXPECT_EQ(platform_read_key(), 0x1312);
+    EXPECT_THROW(platform_read_key(), RunEnded);
+    EXPECT_EQ(platform_finish(0), 0);
+}
+
+TEST(PlatformKeys, ANewStartForgetsTheLastScript) {
+    ASSERT_EQ(start({"--headless", "--keys", "a b c"}).status, -1);
+    EXPECT_EQ(platform_read_key(), 0x1E61);
+    EXPECT_EQ(platform_finish(0), 0);
+    ASSERT_EQ(start({"--headless", "--keys", "x"}).status, -1);
+    EXPECT_EQ(platform_read_key(), 0x2D78);
+    EXPECT_THROW(platform_read_key(), RunEnded);
+    EXPECT_EQ(platform_finish(0), 0);
+}
+
+TEST(PlatformFinish, WritesAndClosesTheTrace) {
+    std::string path = scratch_dir() + "/trace.txt";
+    ASSERT_EQ(start({"--headless", "--trace", path}).status, -1);
+    ASSERT_NE(trace_file, nullptr);
+    EXPECT_TRUE(exists(path)); // created before the run
+    trace_line("keystruck() -> %d", 0);
+    trace_line("pressedkey() -> 0x%04X", 0x011B);
+    EXPECT_EQ(platform_finish(255), 255);
+    EXPECT_EQ(trace_file, nullptr);
+    EXPECT_EQ(contents(path), "keystruck() -> 0\npressedkey() -> 0x011B\n");
+}
+
+TEST(PlatformFinish, ATraceThatCannotBeWrittenFailsTheRun) {
+    ASSERT_EQ(start({"--headless", "--trace", "/dev/full"}).status, -1);
+    testing::internal::CaptureStderr(); // flushes every stream: before the trace is written
+    trace_line("closegraph()");
+    int status = platform_finish(255);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "velmiran: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(trace_file, nullptr);
+}
+
+// No test here opens graphics, so the screen is never there.
+TEST(PlatformFinish, APngWithNoScreenIsReportedAndRemoved) {
+    std::string path = scratch_dir() + "/a.png";
+    ASSERT_EQ(start({"--headless", "--png", path}).status, -1);
+    EXPECT_TRUE(exists(path));
+    testing::internal::CaptureStderr();
+    int status = platform_finish(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "velmiran: cannot write " + path + ": no screen was opened\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(exists(path));
+}
+
+TEST(PlatformFinish, ADeviceNamedForThePngIsNeverRemoved) {
+    // through a link of our own, so a fault removes only the link
+    std::string link = scratch_dir() + "/null.png";
+    ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+    ASSERT_EQ(start({"--headless", "--png", link}).status, -1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform_finish(0), 1);
+    testing::internal::GetCapturedStderr();
+    struct stat status;
+    EXPECT_EQ(lstat(link.c_str(), &status), 0);
+}
+
+} // namespace
