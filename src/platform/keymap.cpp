@@ -59,8 +59,21 @@ bool is_altgr(uint16_t mod) {
     return (mod & (KMOD_RALT | KMOD_MODE)) || ((mod & KMOD_CTRL) && (mod & KMOD_LALT));
 }
 
+// With Ctrl or Alt a key types no character of its own; only letters and the
+// space bar have codes then. 0: none.
+uint16_t command_code(const SDL_Keysym& key, bool ctrl) {
+    if (key.sym == SDLK_SPACE) return pckey::space;
+    if (key.sym < 'a' || key.sym > 'z') return 0;
+    unsigned char letter = static_cast<unsigned char>(key.sym);
+    return ctrl ? pckey_ctrl(letter) : pckey_alt(letter);
+}
+
 // Handles a key press; false when the code is to come from the text it types.
 bool key_down(const SDL_Keysym& key, KeyRing& ring) {
+    if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F10) {
+        keyring_push(ring, static_cast<uint16_t>(pckey::f1 + ((key.scancode - SDL_SCANCODE_F1) << 8)));
+        return true;
+    }
     for (const FixedKey& fixed : fixed_keys)
         if (fixed.scancode == key.scancode) {
             keyring_push(ring, fixed.code);
@@ -71,21 +84,13 @@ bool key_down(const SDL_Keysym& key, KeyRing& ring) {
             if (uint16_t code = keypad_code(keypad, key.mod)) keyring_push(ring, code);
             return true;
         }
-    if (is_altgr(key.mod)) return false;
     bool ctrl = key.mod & KMOD_CTRL, alt = key.mod & KMOD_LALT;
-    if (!ctrl && !alt) return false;
-    // With Ctrl or Alt a key types no character of its own.
-    uint16_t code = 0;
-    if (key.scancode == SDL_SCANCODE_PAUSE && ctrl) {
-        keyring_push(ring, ctrl_break);
-        return true;
+    if (is_altgr(key.mod) || (!ctrl && !alt)) return false;
+    if (key.scancode == SDL_SCANCODE_PAUSE) {
+        if (ctrl) keyring_push(ring, ctrl_break);
+    } else if (uint16_t code = command_code(key, ctrl)) {
+        keyring_push(ring, code);
     }
-    if (key.sym == SDLK_SPACE) code = pckey::space;
-    else if (key.sym >= 'a' && key.sym <= 'z') {
-        unsigned char letter = static_cast<unsigned char>(key.sym);
-        code = ctrl ? pckey_ctrl(letter) : pckey_alt(letter);
-    }
-    if (code) keyring_push(ring, code);
     return true;
 }
 
