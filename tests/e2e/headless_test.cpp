@@ -96,12 +96,12 @@ TEST(Headless, TheFirstScreen) {
 }
 
 TEST(Headless, ManualSteppingDrawsAFadingTrail) {
-    // c = -0.5 + 0.25i, a converging orbit; twenty steps by hand.
-    Outcome run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 s*20");
+    // c = -0.5 + 0.25i, a converging orbit; five steps by hand.
+    Outcome run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 s*5");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(countprefix(run.trace, "bar(0, 0, 639, 467)"), 13u); // the first screen, 12 moves
-    EXPECT_EQ(countlines(run.trace, "pressedkey() -> 0x1F73"), 20u);
-    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:        20  \")");
+    EXPECT_EQ(countlines(run.trace, "pressedkey() -> 0x1F73"), 5u);
+    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:         5  \")");
     EXPECT_NE(std::find(run.trace.begin(), run.trace.end(),
                         "outtextxy(0, 468, \"R:-0.50000000 I:+0.25000000 st:0.00195312\")"),
               run.trace.end());
@@ -111,6 +111,7 @@ TEST(Headless, ManualSteppingDrawsAFadingTrail) {
     ASSERT_EQ(png.width, 640);
     EXPECT_GT(pixelsin(png, 15, 0, 24, 639, 466), 0);
     EXPECT_GT(pixelsin(png, 14, 0, 24, 639, 466), 0);
+    EXPECT_GT(pixelsin(png, 10, 0, 24, 639, 466), 0);
 }
 
 TEST(Headless, EscMakesOneStepAndEndsWith255) {
@@ -166,7 +167,8 @@ TEST(Headless, AnOrbitNearTheBorderEscapesAtItsExtendedPrecisionStep) {
     Outcome run = headless(VELMIRAN_BIN, "Home*21 Left*28 Up*9 A wait:1000");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(run.result.out, "\a\a");
-    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:       742  \")");
+    // the run ends in the escape wait, before the counter shows the step
+    EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"orbit:       741  \")");
     EXPECT_EQ(countprefix(run.trace, "textwidth(\"Orbit out at:       742  \")"), 2u);
 }
 

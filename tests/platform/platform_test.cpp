@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics.h"
 #include "platform.h"
+#include "readpng.h"
 #include "trace.h"
 
 namespace {
@@ -179,8 +181,38 @@ TEST(PlatformFinish, ATraceThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(trace_file, nullptr);
 }
 
-// No test here opens graphics, so the screen is never there.
+TEST(PlatformFinish, SavesTheScreenAsItStoodWhenGraphicsClosed) {
+    graph_reset();
+    std::string path = scratch_dir() + "/screen.png";
+    ASSERT_EQ(start({"--headless", "--png", path}).status, -1);
+    registerbgidriver(EGAVGA_driver);
+    int16_t driver = EGA, mode = 1;
+    initgraph(&driver, &mode, "");
+    ASSERT_GE(driver, 0) << grapherrormsg(driver);
+    setcolor(14);
+    line(3, 5, 40, 9);
+    putpixel(630, 2, 9);
+    putpixel(1, 340, 15);
+    closegraph();
+    EXPECT_EQ(platform_finish(255), 255);
+
+    const Framebuffer* screen = graph_screen();
+    ASSERT_NE(screen, nullptr);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ReadBack png;
+    EXPECT_TRUE(read_png(file, &png));
+    std::fclose(file);
+    EXPECT_EQ(png.width, 640);
+    EXPECT_EQ(png.height, 350);
+    EXPECT_EQ(png.palette, std::vector<uint32_t>(screen->palette, screen->palette + 16));
+    EXPECT_EQ(png.pixels, screen->pixels);
+    EXPECT_EQ(png.pixels[2 * 640 + 630], 9);
+    graph_reset();
+}
+
 TEST(PlatformFinish, APngWithNoScreenIsReportedAndRemoved) {
+    graph_reset();
     std::string path = scratch_dir() + "/a.png";
     ASSERT_EQ(start({"--headless", "--png", path}).status, -1);
     EXPECT_TRUE(exists(path));

@@ -46,7 +46,7 @@ TEST_F(OneStep, MapsTruncatesAndClampsTheNewPoint) {
         {-2.535, 0.0, 0, 40, -1},       // column -0.7 truncates toward zero, to 0 too
         {2.5, 0.0, 100, 40, -1},        // exactly on x2
         {0.0, 2.0, 50, 0, -1},          // exactly on y1
-        {0.0, -1.95, 50, 79, 0},        // row 79: inside
+        {0.0, -1.96875, 50, 79, 0},     // row 79.375: inside
         {0.0, -2.0, 50, 80, -1},        // exactly on y2
         {100.0, 100.0, 100, 0, -1},     // beyond two borders: the corner
         {-1e12, -1e12, 0, 80, -1},      // far beyond 16 bits still beyond the border
