@@ -88,3 +88,6 @@ enum class Adapter { vga, ega, cga };
 void graph_set_adapter(Adapter adapter);
 // Where a user driver file is looked for after the path given to initgraph.
 void graph_set_driver_dirs(const std::vector<std::string>& dirs);
+// Back to the state at program start: closed, no screen, nothing registered
+// or installed, VGA detected, no driver directories. For tests.
+void graph_reset(void);

@@ -437,16 +437,15 @@ TEST(RasterEllipse, FullTurnsDrawTheWholeOutline) {
 
 TEST(RasterEllipse, EqualAnglesDrawTheOnePointNearestThem) {
     for (const Arc& arc : {Arc{45, 45, 10, 10}, Arc{0, 0, 12, 5}, Arc{90, 90, 12, 5},
-                           Arc{200, 200, 31, 9}, Arc{359, 359, 3, 30}, Arc{-45, 315, 20, 20}}) {
+                           Arc{200, 200, 31, 9}, Arc{359, 359, 3, 30}, Arc{-45, -45, 20, 20},
+                           Arc{0, 0, 40, 1}, Arc{-32768, -32768, 2, 39}}) {
         SCOPED_TRACE(testing::Message() << "angle " << arc.start << ", radii " << arc.a << ", " << arc.b);
         const int size = 2 * std::max(arc.a, arc.b) + 5, c = size / 2;
         Framebuffer one = draw_ellipse(size, arc.start, arc.end, arc.a, arc.b);
         std::vector<Rel> drawn = relative(one, c, c);
         ASSERT_EQ(drawn.size(), 1u);
-        auto distance = [&](Rel p) {
-            double d = past(angle_of(p, arc.a, arc.b), past(arc.start, 0));
-            return std::min(d, 360 - d);
-        };
+        const double t = arc.start * pi / 180;
+        auto distance = [&](Rel p) { return std::hypot(p.x - arc.a * std::cos(t), p.y - arc.b * std::sin(t)); };
         for (Rel p : relative(draw_ellipse(size, 0, 360, arc.a, arc.b), c, c))
             EXPECT_GE(distance(p), distance(drawn[0]) - 1e-9) << p.x << "," << p.y << " is nearer";
     }
