@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "picture.h"
+
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,15 +18,6 @@ std::string printable_ascii() {
     std::string s;
     for (int c = 32; c <= 126; c++) s += static_cast<char>(c);
     return s;
-}
-
-Framebuffer screen(int width, int height, uint8_t fill = 0) {
-    Framebuffer fb;
-    fb.width = width;
-    fb.height = height;
-    fb.colours = 16;
-    fb.pixels.assign(static_cast<size_t>(width) * height, fill);
-    return fb;
 }
 
 uint8_t at(const Framebuffer& fb, int x, int y) {
@@ -56,7 +50,7 @@ TEST(FontTest, LineFillsItsStatusLineHeightAndNoMore) {
     for (const Case& c : {Case{unit, 11}, Case{doubled, 21}}) {
         const std::string all = printable_ascii();
         const int x = 3, y = 5;
-        Framebuffer fb = screen(font_text_width(all.c_str(), c.scale) + 10, c.rows + 20);
+        Framebuffer fb = blank_screen(font_text_width(all.c_str(), c.scale) + 10, c.rows + 20);
         font_draw_text(fb, x, y, all.c_str(), c.scale, 15);
         const Box box = touched(fb);
         EXPECT_EQ(box.top, y) << c.rows;
@@ -65,9 +59,30 @@ TEST(FontTest, LineFillsItsStatusLineHeightAndNoMore) {
     }
 }
 
+// The status-line size as it looks: cap height 8 rows below one free row.
+TEST(FontTest, DrawsFAndDottedCharactersAtOneToOne) {
+    Framebuffer fb = blank_screen(14, 13);
+    font_draw_text(fb, 1, 1, "Fi:", unit, 15);
+    EXPECT_TRUE(same_pixels({"..............",
+                             "..............",
+                             "..FFFFF.FF....",
+                             "..F...........",
+                             "..F.....F.....",
+                             "..FFFF..F..FF.",
+                             "..F.....F.....",
+                             "..F.....F..FF.",
+                             "..F.....F..F..",
+                             "..F.....F.....",
+                             "..............",
+                             "..............",
+                             ".............."},
+                            fb));
+    EXPECT_EQ(font_text_width("Fi:", unit), 12);
+}
+
 TEST(FontTest, CapitalsAreReadablySized) {
     for (const TextScale& scale : scales) {
-        Framebuffer fb = screen(60, 40);
+        Framebuffer fb = blank_screen(60, 40);
         font_draw_text(fb, 0, 0, "H", scale, 15);
         const Box box = touched(fb);
         const int height = box.bottom - box.top + 1;
@@ -93,12 +108,12 @@ TEST(FontTest, WidthIsThePenAdvance) {
             ASSERT_EQ(font_text_width(whole.c_str(), scale), w0 + w1) << whole;
 
             const int x = 4, y = 3;
-            Framebuffer together = screen(w0 + w1 + 12, 30);
+            Framebuffer together = blank_screen(w0 + w1 + 12, 30);
             font_draw_text(together, x, y, whole.c_str(), scale, 9);
-            Framebuffer apart = screen(w0 + w1 + 12, 30);
+            Framebuffer apart = blank_screen(w0 + w1 + 12, 30);
             font_draw_text(apart, x, y, p[0].c_str(), scale, 9);
             font_draw_text(apart, x + w0, y, p[1].c_str(), scale, 9);
-            EXPECT_EQ(together.pixels, apart.pixels) << whole;
+            EXPECT_TRUE(same_pixels(together, apart)) << whole;
 
             const Box box = touched(together);
             EXPECT_LE(box.right, x + w0 + w1) << whole;
@@ -120,10 +135,10 @@ TEST(FontTest, NonPrintableBytesAreSkipped) {
     const char* with = "\x01" "A\tB\x7f\x80\n" "C\xff\x1f";
     for (const TextScale& scale : scales) {
         EXPECT_EQ(font_text_width(with, scale), font_text_width("ABC", scale));
-        Framebuffer a = screen(80, 30), b = screen(80, 30);
+        Framebuffer a = blank_screen(80, 30), b = blank_screen(80, 30);
         font_draw_text(a, 2, 2, with, scale, 15);
         font_draw_text(b, 2, 2, "ABC", scale, 15);
-        EXPECT_EQ(a.pixels, b.pixels);
+        EXPECT_TRUE(same_pixels(a, b));
     }
 }
 
@@ -132,7 +147,7 @@ TEST(FontTest, EveryVisibleCharacterDrawsInsideItsAdvance) {
         for (int c = 32; c <= 126; c++) {
             const char text[2] = {static_cast<char>(c), 0};
             const int x = 5;
-            Framebuffer fb = screen(60, 30);
+            Framebuffer fb = blank_screen(60, 30);
             font_draw_text(fb, x, 2, text, scale, 15);
             const Box box = touched(fb);
             if (c == ' ') {
@@ -147,7 +162,8 @@ TEST(FontTest, EveryVisibleCharacterDrawsInsideItsAdvance) {
 }
 
 TEST(FontTest, StrokesUseTheGivenColourOnly) {
-    Framebuffer fb = screen(120, 20, 3);
+    Framebuffer fb = blank_screen(120, 20);
+    std::fill(fb.pixels.begin(), fb.pixels.end(), 3);
     font_draw_text(fb, 1, 1, "Home,End", unit, 12);
     int strokes = 0;
     for (uint8_t p : fb.pixels) {
@@ -157,10 +173,52 @@ TEST(FontTest, StrokesUseTheGivenColourOnly) {
     EXPECT_GT(strokes, 0);
 }
 
+// Pixels joined to their 8 neighbours form one blot.
+int blots(const Framebuffer& fb) {
+    std::vector<bool> seen(fb.pixels.size());
+    int count = 0;
+    for (size_t start = 0; start < fb.pixels.size(); start++) {
+        if (!fb.pixels[start] || seen[start]) continue;
+        count++;
+        std::vector<size_t> todo{start};
+        seen[start] = true;
+        while (!todo.empty()) {
+            const int x = static_cast<int>(todo.back() % fb.width);
+            const int y = static_cast<int>(todo.back() / fb.width);
+            todo.pop_back();
+            for (int ny = y - 1; ny <= y + 1; ny++)
+                for (int nx = x - 1; nx <= x + 1; nx++) {
+                    if (nx < 0 || ny < 0 || nx >= fb.width || ny >= fb.height) continue;
+                    const size_t n = static_cast<size_t>(ny) * fb.width + nx;
+                    if (fb.pixels[n] && !seen[n]) {
+                        seen[n] = true;
+                        todo.push_back(n);
+                    }
+                }
+        }
+    }
+    return count;
+}
+
+TEST(FontTest, DotsStayApartFromTheirStrokes) {
+    struct Case {
+        const char* text;
+        int blots;
+    };
+    const Case cases[] = {{"i", 2}, {"j", 2}, {":", 2}, {";", 2}, {"!", 2}, {"?", 2}, {"\"", 2}};
+    for (const TextScale& scale : scales) {
+        for (const Case& c : cases) {
+            Framebuffer fb = blank_screen(30, 30);
+            font_draw_text(fb, 1, 1, c.text, scale, 15);
+            EXPECT_EQ(blots(fb), c.blots) << c.text << " at " << scale.multy << ":1";
+        }
+    }
+}
+
 // F has its stem on the left and its longer bar at the top: a flip shows.
 TEST(FontTest, FIsUprightAndNotMirrored) {
     for (const TextScale& scale : scales) {
-        Framebuffer fb = screen(40, 30);
+        Framebuffer fb = blank_screen(40, 30);
         font_draw_text(fb, 0, 0, "F", scale, 15);
         const Box box = touched(fb);
         auto row_count = [&](int y) {
@@ -184,25 +242,26 @@ TEST(FontTest, TextMovesWithItsOrigin) {
     const int dx = 13, dy = 7;
     for (const TextScale& scale : scales) {
         for (const char* text : {"F", "Fg;"}) {
-            Framebuffer origin = screen(80, 40), moved = screen(80, 40);
+            Framebuffer origin = blank_screen(80, 40), moved = blank_screen(80, 40);
             font_draw_text(origin, 0, 0, text, scale, 15);
             font_draw_text(moved, dx, dy, text, scale, 15);
-            Framebuffer shifted = screen(80, 40);
+            Framebuffer shifted = blank_screen(80, 40);
             for (int y = 0; y + dy < 40; y++)
                 for (int x = 0; x + dx < 80; x++)
                     shifted.pixels[static_cast<size_t>(y + dy) * 80 + x + dx] = at(origin, x, y);
-            EXPECT_EQ(moved.pixels, shifted.pixels) << text;
+            EXPECT_TRUE(same_pixels(shifted, moved)) << text;
         }
     }
 }
 
 TEST(FontTest, ChangingScaleAndBackDrawsTheSame) {
     const char* text = "st:0.00195312";
-    Framebuffer first = screen(200, 30), again = screen(200, 30), other = screen(200, 30);
+    Framebuffer first = blank_screen(200, 30);
+    Framebuffer again = first, other = first;
     font_draw_text(first, 1, 1, text, unit, 15);
     font_draw_text(other, 1, 1, text, doubled, 15);
     font_draw_text(again, 1, 1, text, unit, 15);
-    EXPECT_EQ(first.pixels, again.pixels);
+    EXPECT_TRUE(same_pixels(first, again));
     EXPECT_NE(first.pixels, other.pixels);
 }
 
@@ -219,16 +278,13 @@ TEST(FontTest, TextIsClippedAtEveryEdge) {
     const int margin = 600;
     for (const TextScale& scale : scales) {
         for (const Case& c : cases) {
-            Framebuffer small = screen(w, h);
+            Framebuffer small = blank_screen(w, h);
             font_draw_text(small, c.x, c.y, text, scale, 15);
             if (c.x < -margin + w || c.x > margin || c.y < -margin || c.y > margin) continue;
-            Framebuffer large = screen(w + 2 * margin, h + 2 * margin);
+            Framebuffer large = blank_screen(w + 2 * margin, h + 2 * margin);
             font_draw_text(large, c.x + margin, c.y + margin, text, scale, 15);
-            Framebuffer window = screen(w, h);
-            for (int y = 0; y < h; y++)
-                for (int x = 0; x < w; x++)
-                    window.pixels[static_cast<size_t>(y) * w + x] = at(large, x + margin, y + margin);
-            EXPECT_EQ(small.pixels, window.pixels) << c.x << ", " << c.y;
+            EXPECT_TRUE(same_pixels(crop(large, margin, margin, w, h), small))
+                << c.x << ", " << c.y;
         }
     }
 }
