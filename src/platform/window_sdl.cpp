@@ -191,6 +191,14 @@ std::vector<int16_t> bell_samples(void) {
     return samples;
 }
 
+// Without a display SDL falls back on drivers that show nothing; only a user
+// who asks for one by name gets it.
+bool shows_nothing(const char* driver) {
+    for (const char* blind : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcmp(driver, blind) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 bool window_open(const WindowOptions& options, std::string* error) {
@@ -200,6 +208,11 @@ bool window_open(const WindowOptions& options, std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
+        return false;
+    }
+    if (shows_nothing(SDL_GetCurrentVideoDriver()) && !SDL_getenv("SDL_VIDEODRIVER")) {
+        *error = "no display found";
+        SDL_Quit();
         return false;
     }
     int scale = options.scale > 0 ? options.scale : largest_scale();
