@@ -74,8 +74,8 @@ int16_t find_builtin(int16_t driver, int16_t mode, ScreenMode* screen, std::stri
             return grOk;
         }
     }
-    *error = std::string(file) + " has no mode " + std::to_string(mode) + " for driver " +
-             std::to_string(driver);
+    *error = "driver " + std::to_string(driver) + " (" + file + ") has no mode " +
+             std::to_string(mode);
     return grInvalidMode;
 }
 
@@ -83,7 +83,7 @@ struct FileMode {
     int mode, width, height, colours, line;
 };
 
-// A decimal number of digits only; saturates so that range checks still fail.
+// A decimal number of digits only; large ones saturate, failing the range checks.
 bool parse_number(const std::string& token, int* value) {
     if (token.empty()) return false;
     long v = 0;
@@ -108,18 +108,17 @@ std::vector<std::string> fields(const std::string& line) {
     }
 }
 
-// Checks one line's four numbers; an empty string when they are good.
-std::string check_mode(const FileMode& m, const std::vector<FileMode>& modes) {
-    if (m.mode > 255) return "mode " + std::to_string(m.mode) + " is not in 0..255";
-    if (m.width < 1 || m.width > 4096)
-        return "width " + std::to_string(m.width) + " is not in 1..4096";
-    if (m.height < 1 || m.height > 4096)
-        return "height " + std::to_string(m.height) + " is not in 1..4096";
+// Checks one line's four numbers, written as text; an empty string when good.
+std::string check_mode(const FileMode& m, const std::vector<std::string>& text,
+                       const std::vector<FileMode>& modes) {
+    if (m.mode > 255) return "mode " + text[0] + " is not in 0..255";
+    if (m.width < 1 || m.width > 4096) return "width " + text[1] + " is not in 1..4096";
+    if (m.height < 1 || m.height > 4096) return "height " + text[2] + " is not in 1..4096";
     if (m.colours != 2 && m.colours != 4 && m.colours != 16)
-        return "colours " + std::to_string(m.colours) + " is not 2, 4 or 16";
+        return "colours " + text[3] + " is not 2, 4 or 16";
     for (const FileMode& earlier : modes)
         if (earlier.mode == m.mode)
-            return "mode " + std::to_string(m.mode) + " given twice (first on line " +
+            return "mode " + text[0] + " given twice (first on line " +
                    std::to_string(earlier.line) + ")";
     return "";
 }
@@ -142,7 +141,7 @@ bool parse_driver_file(const std::string& text, const std::string& file,
         std::string problem = "expected: mode width height colours";
         if (f.size() == 4 && parse_number(f[0], &m.mode) && parse_number(f[1], &m.width) &&
             parse_number(f[2], &m.height) && parse_number(f[3], &m.colours))
-            problem = check_mode(m, *modes);
+            problem = check_mode(m, f, *modes);
         if (!problem.empty()) {
             *error = file + " line " + std::to_string(number) + ": " + problem;
             return false;

@@ -401,6 +401,7 @@ TEST(RasterEllipse, ArcsRunCounterClockwiseFromStartToEnd) {
         {277, 360, 16, 40},  {30, 300, 20, 8},   {200, 100, 8, 20},   {350, 10, 40, 3},
         {0, 90, 1, 1},       {91, 179, 2, 30},   {-90, 0, 6, 6},      {400, 410, 25, 17},
         {-32768, 32767, 30, 12}, {32767, -32768, 30, 12}, {89, 91, 40, 2}, {1, 2, 35, 35},
+        {10, 11, 3, 3}, // between two pixels, still one drawn
     };
     for (const Arc& arc : arcs) {
         int span = ((arc.end - arc.start) % 360 + 360) % 360;
