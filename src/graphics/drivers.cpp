@@ -202,7 +202,8 @@ int16_t find_user(const std::string& name, int16_t mode, const char* path, Scree
         std::string candidate = join(place, file);
         FILE* f = std::fopen(candidate.c_str(), "rb");
         if (!f && (errno == ENOENT || errno == ENOTDIR)) {
-            looked += (looked.empty() ? "" : ", ") + (place.empty() ? "the current directory" : place);
+            looked += looked.empty() ? "" : ", ";
+            looked += place.empty() ? "the current directory" : place;
             continue;
         }
         std::string text;
@@ -242,7 +243,8 @@ int16_t drivers_install(const char* name, std::string* error) {
     bool valid = length >= 1 && length <= 8;
     for (size_t i = 0; i < length; i++) valid = valid && is_name_char(name[i]);
     if (!valid) {
-        *error = "invalid driver name " + trace_quote(name) + ": it must be 1 to 8 letters or digits";
+        *error = "invalid driver name " + trace_quote(name) +
+                 ": it must be 1 to 8 letters or digits";
         return grInvalidDriver;
     }
     std::string key = upper(name);
@@ -263,7 +265,8 @@ int16_t drivers_find_mode(int16_t* driver, int16_t* mode, const char* path, Scre
     int16_t code;
     if (d == CGA || d == EGA || d == VGA) {
         code = find_builtin(d, m, screen, error);
-    } else if (d >= first_user_driver && d - first_user_driver < static_cast<int>(drivers.user.size())) {
+    } else if (d >= first_user_driver &&
+               d - first_user_driver < static_cast<int>(drivers.user.size())) {
         code = find_user(drivers.user[static_cast<size_t>(d - first_user_driver)], m, path, screen,
                          error);
     } else {

@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "drivers.h"
 #include "font.h"
@@ -48,8 +50,9 @@ void update_text_scale(void) {
                                         : TextScale{g.text_charsize, 1, g.text_charsize, 1};
 }
 
+// Everything but the screen's memory starts afresh.
 void open_screen(const ScreenMode& mode) {
-    Framebuffer& fb = g.screen;
+    Framebuffer fb = std::move(g.screen);
     fb.width = mode.width;
     fb.height = mode.height;
     fb.colours = mode.colours;
@@ -57,9 +60,8 @@ void open_screen(const ScreenMode& mode) {
     std::memcpy(fb.palette, mode.palette, sizeof fb.palette[0] * static_cast<size_t>(mode.colours));
     fb.pixels.assign(static_cast<size_t>(mode.width) * mode.height, 0);
 
-    Framebuffer keep = std::move(fb);
     g = GraphState{};
-    g.screen = std::move(keep);
+    g.screen = std::move(fb);
     g.open = true;
     g.has_screen = true;
     g.colour_mask = static_cast<uint8_t>(mode.colours - 1);
@@ -176,44 +178,34 @@ void setcolor(int16_t colour) {
 }
 
 void setfillstyle(int16_t pattern, int16_t colour) {
-    if (closed()) {
-    } else if (pattern < 0 || pattern > 11) {
-        fail(grError);
-    } else {
-        g.bar_colour = pattern == 0 ? 0 : masked(colour);
-    }
     if (trace_file) trace_line("setfillstyle(%d, %d)", pattern, colour);
+    if (closed()) return;
+    if (pattern < 0 || pattern > 11) return fail(grError);
+    g.bar_colour = pattern == 0 ? 0 : masked(colour);
 }
 
 void setlinestyle(int16_t linestyle, uint16_t upattern, int16_t thickness) {
-    // Lines are always drawn solid and one pixel wide, so nothing is kept.
-    if (!closed() && (linestyle < 0 || linestyle > 4 || (thickness != 1 && thickness != 3)))
-        fail(grError);
     if (trace_file) trace_line("setlinestyle(%d, %d, %d)", linestyle, upattern, thickness);
+    if (closed()) return;
+    // Lines are always drawn solid and one pixel wide, so nothing is kept.
+    if (linestyle < 0 || linestyle > 4 || (thickness != 1 && thickness != 3)) fail(grError);
 }
 
 void settextstyle(int16_t font, int16_t direction, int16_t charsize) {
-    if (closed()) {
-    } else if (font != SMALL_FONT) {
-        fail(grInvalidFont);
-    } else if (direction != 0 || charsize < 0 || charsize > 10) {
-        fail(grError);
-    } else {
-        g.text_charsize = charsize;
-        update_text_scale();
-    }
     if (trace_file) trace_line("settextstyle(%d, %d, %d)", font, direction, charsize);
+    if (closed()) return;
+    if (font != SMALL_FONT) return fail(grInvalidFont);
+    if (direction != 0 || charsize < 0 || charsize > 10) return fail(grError);
+    g.text_charsize = charsize;
+    update_text_scale();
 }
 
 void setusercharsize(int16_t multx, int16_t divx, int16_t multy, int16_t divy) {
-    if (closed()) {
-    } else if (multx <= 0 || divx <= 0 || multy <= 0 || divy <= 0) {
-        fail(grError);
-    } else {
-        g.user_scale = TextScale{multx, divx, multy, divy};
-        update_text_scale();
-    }
     if (trace_file) trace_line("setusercharsize(%d, %d, %d, %d)", multx, divx, multy, divy);
+    if (closed()) return;
+    if (multx <= 0 || divx <= 0 || multy <= 0 || divy <= 0) return fail(grError);
+    g.user_scale = TextScale{multx, divx, multy, divy};
+    update_text_scale();
 }
 
 void putpixel(int16_t x, int16_t y, int16_t colour) {

@@ -15,12 +15,14 @@ void raster_pixel(Framebuffer& fb, int x, int y, uint8_t colour) {
         fb.pixels[static_cast<size_t>(y) * fb.width + x] = colour;
 }
 
-static int64_t floor_div(int64_t n, int64_t d) {
+namespace {
+
+int64_t floor_div(int64_t n, int64_t d) {
     assert(d > 0);
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
-static int64_t ceil_div(int64_t n, int64_t d) { return -floor_div(-n, d); }
+int64_t ceil_div(int64_t n, int64_t d) { return -floor_div(-n, d); }
 
 // A line walked along its major axis: step i (0..dmajor) is at major0 + i and
 // minor0 + sminor * k(i), with k(i) = floor((2 i dminor + dmajor) / (2 dmajor)),
@@ -34,7 +36,7 @@ struct MajorRun {
 };
 
 // Clips the steps to those on the screen in closed form, then walks them.
-static void draw_run(Framebuffer& fb, const MajorRun& r, uint8_t colour) {
+void draw_run(Framebuffer& fb, const MajorRun& r, uint8_t colour) {
     const int64_t D = r.dmajor, d = r.dminor;
     int64_t first = std::max<int64_t>(0, -r.major0);
     int64_t last = std::min<int64_t>(D, r.major_size - 1 - r.major0);
@@ -65,6 +67,8 @@ static void draw_run(Framebuffer& fb, const MajorRun& r, uint8_t colour) {
         }
     }
 }
+
+} // namespace
 
 void raster_line(Framebuffer& fb, int x1, int y1, int x2, int y2, uint8_t colour) {
     const ptrdiff_t row = fb.width;
@@ -160,7 +164,9 @@ struct Arc {
     const std::vector<Point>& points;
     int a, b;
     int size() const { return static_cast<int>(points.size()); }
-    const Point& at(int k) const { return points[static_cast<size_t>((k % size() + size()) % size())]; }
+    const Point& at(int k) const {
+        return points[static_cast<size_t>((k % size() + size()) % size())];
+    }
 
     // Degrees, unwrapped: 360 more on each lap of k.
     double angle(int k) const {
@@ -193,7 +199,7 @@ struct Arc {
         int best = 0;
         double best_distance = INFINITY;
         for (int k = 0; k < size(); k++) {
-            double d = std::hypot(points[static_cast<size_t>(k)].x - px, points[static_cast<size_t>(k)].y - py);
+            double d = std::hypot(at(k).x - px, at(k).y - py);
             if (d < best_distance) best = k, best_distance = d;
         }
         return best;

@@ -306,7 +306,8 @@ TEST_F(DriverFiles, MalformedFilesNameTheLineAndTheFault) {
         {"0 640 4097 16\n", 1, "height 4097 is not in 1..4096"},
         {"0 640 480 8\n", 1, "colours 8 is not 2, 4 or 16"},
         {"0 640 480 256\n", 1, "colours 256 is not 2, 4 or 16"},
-        {"1 640 480 16\n2 320 200 4\n# again\n1 320 200 4\n", 4, "mode 1 given twice (first on line 1)"},
+        {"1 640 480 16\n2 320 200 4\n# again\n1 320 200 4\n", 4,
+         "mode 1 given twice (first on line 1)"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.text);

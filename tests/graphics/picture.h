@@ -21,11 +21,13 @@ inline Framebuffer blank_screen(int width, int height, int colours = 16) {
 }
 
 inline Framebuffer from_art(const std::vector<std::string>& rows) {
-    Framebuffer fb = blank_screen(static_cast<int>(rows.at(0).size()), static_cast<int>(rows.size()));
+    Framebuffer fb =
+        blank_screen(static_cast<int>(rows.at(0).size()), static_cast<int>(rows.size()));
     for (int y = 0; y < fb.height; y++) {
-        EXPECT_EQ(rows[static_cast<size_t>(y)].size(), static_cast<size_t>(fb.width)) << "art row " << y;
+        const std::string& row = rows[static_cast<size_t>(y)];
+        EXPECT_EQ(row.size(), static_cast<size_t>(fb.width)) << "art row " << y;
         for (int x = 0; x < fb.width; x++) {
-            char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+            char c = static_cast<size_t>(x) < row.size() ? row[static_cast<size_t>(x)] : '.';
             int v = c == '.' ? 0 : c <= '9' ? c - '0' : c - 'A' + 10;
             fb.pixels[static_cast<size_t>(y) * fb.width + x] = static_cast<uint8_t>(v);
         }
@@ -65,7 +67,8 @@ inline std::string art_diff(const Framebuffer& expected, const Framebuffer& actu
     return out;
 }
 
-inline ::testing::AssertionResult same_pixels(const Framebuffer& expected, const Framebuffer& actual) {
+inline ::testing::AssertionResult same_pixels(const Framebuffer& expected,
+                                              const Framebuffer& actual) {
     if (expected.width != actual.width || expected.height != actual.height)
         return ::testing::AssertionFailure()
                << "size " << actual.width << "x" << actual.height << ", expected " << expected.width

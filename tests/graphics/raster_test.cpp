@@ -216,7 +216,8 @@ Framebuffer stepwise_line(int width, int height, int x1, int y1, int x2, int y2)
 TEST(RasterLine, ExtremeSixteenBitEnds) {
     const int w = 19, h = 13;
     const std::array<int, 4> lines[] = {
-        {-32768, -32768, 32767, 32767}, {32767, 32767, -32768, -32768}, {-32768, 32767, 32767, -32768},
+        {-32768, -32768, 32767, 32767}, {32767, 32767, -32768, -32768},
+        {-32768, 32767, 32767, -32768},
         {-32768, 6, 32767, 6},          {9, -32768, 9, 32767},          {-32768, 0, 32767, 12},
         {0, -32768, 18, 32767},         {-32768, -32768, -32768, 32767}, {32767, 0, 32767, 32767},
         {-32768, -100, 100, 50},        {5, 5, -32768, -32700},         {18, 12, 32767, 32767},
@@ -282,9 +283,11 @@ std::vector<Rel> relative(const Framebuffer& fb, int cx, int cy) {
 // which bounds the true distance from above.
 double axis_distance(Rel p, int a, int b) {
     double d = INFINITY;
-    if (std::abs(p.x) <= a) d = std::fabs(std::abs(p.y) - b * std::sqrt(1.0 - double(p.x) * p.x / (double(a) * a)));
-    if (std::abs(p.y) <= b)
-        d = std::min(d, std::fabs(std::abs(p.x) - a * std::sqrt(1.0 - double(p.y) * p.y / (double(b) * b))));
+    auto along = [](int u, int radius) {
+        return std::sqrt(1.0 - double(u) * u / (double(radius) * radius));
+    };
+    if (std::abs(p.x) <= a) d = std::fabs(std::abs(p.y) - b * along(p.x, a));
+    if (std::abs(p.y) <= b) d = std::min(d, std::fabs(std::abs(p.x) - a * along(p.y, b)));
     return d;
 }
 
@@ -345,7 +348,7 @@ TEST(RasterEllipse, FullOutlinesAreConnectedAndWithinHalfAPixel) {
     std::vector<std::pair<int, int>> radii;
     for (int a = 1; a <= 40; a++)
         for (int b = 1; b <= 40; b++) radii.push_back({a, b});
-    for (auto r : std::vector<std::pair<int, int>>{{1, 120}, {120, 1}, {2, 119}, {119, 3}, {120, 97}, {7, 110}})
+    for (auto r : {std::pair{1, 120}, {120, 1}, {2, 119}, {119, 3}, {120, 97}, {7, 110}})
         radii.push_back(r);
     for (auto [a, b] : radii) {
         SCOPED_TRACE(testing::Message() << "radii " << a << ", " << b);
@@ -440,13 +443,16 @@ TEST(RasterEllipse, EqualAnglesDrawTheOnePointNearestThem) {
     for (const Arc& arc : {Arc{45, 45, 10, 10}, Arc{0, 0, 12, 5}, Arc{90, 90, 12, 5},
                            Arc{200, 200, 31, 9}, Arc{359, 359, 3, 30}, Arc{-45, -45, 20, 20},
                            Arc{0, 0, 40, 1}, Arc{-32768, -32768, 2, 39}}) {
-        SCOPED_TRACE(testing::Message() << "angle " << arc.start << ", radii " << arc.a << ", " << arc.b);
+        SCOPED_TRACE(testing::Message() << "angle " << arc.start << ", radii " << arc.a << ", "
+                                        << arc.b);
         const int size = 2 * std::max(arc.a, arc.b) + 5, c = size / 2;
         Framebuffer one = draw_ellipse(size, arc.start, arc.end, arc.a, arc.b);
         std::vector<Rel> drawn = relative(one, c, c);
         ASSERT_EQ(drawn.size(), 1u);
         const double t = arc.start * pi / 180;
-        auto distance = [&](Rel p) { return std::hypot(p.x - arc.a * std::cos(t), p.y - arc.b * std::sin(t)); };
+        auto distance = [&](Rel p) {
+            return std::hypot(p.x - arc.a * std::cos(t), p.y - arc.b * std::sin(t));
+        };
         for (Rel p : relative(draw_ellipse(size, 0, 360, arc.a, arc.b), c, c))
             EXPECT_GE(distance(p), distance(drawn[0]) - 1e-9) << p.x << "," << p.y << " is nearer";
     }
