@@ -1,0 +1,185 @@
+#!/bin/bash
+# Drives the real window under Xvfb with real key presses.
+# Usage: window_test.sh CASE VELMIRAN CLOSE_WINDOW
+#   screens     screenshots after each stage equal the headless PNG of the same keys
+#   cga         the same on the CGA adapter, whose 320 x 200 screen is stretched to 4:3
+#   escape      Esc ends the program with status 255
+#   close       closing the window ends it with status 0
+#   idle        a window waiting for a key uses no CPU
+#   no-display  without a display the program refuses, pointing at --headless
+# Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+set -u
+
+case_name=$1
+velmiran=$2
+close_window=$3
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+need() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+}
+
+# Starts a private X server on a free display and points DISPLAY at it.
+start_xvfb() {
+    need Xvfb xdotool
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        grep -q '^[0-9]' "$work/display" 2>/dev/null && break
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        sleep 0.1
+    done
+    grep -q '^[0-9]' "$work/display" || fail "Xvfb gave no display number"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    # The bell must sound somewhere, even where there is no sound card.
+    export SDL_AUDIODRIVER=dummy
+}
+
+# Starts the program in a window ("$@": its options) and sets window to its id.
+start_window() {
+    "$velmiran" --scale 1 "$@" >"$work/stdout" 2>"$work/stderr" &
+    program_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran$' | head -n1)
+    [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
+}
+
+press() {
+    xdotool key --window "$window" --delay 20 "$@" || fail "xdotool could not press $*"
+}
+
+# Waits up to 20 s for the program to end and sets status to its exit status.
+wait_for_exit() {
+    for _ in $(seq 200); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+    wait "$program_pid"
+    status=$?
+    program_pid=""
+}
+
+# The screen a headless run with the key script $1 ends on, as $2, scaled to
+# the window's 640 x 480 as a 4:3 monitor showed it.
+headless_png() {
+    "$velmiran" --headless --keys "$1" --png "$work/headless.png" "${@:3}" ||
+        fail "headless run with keys \"$1\" failed"
+    convert "$work/headless.png" -filter point -resize '640x480!' "$2"
+}
+
+# Waits (up to 20 s) until the window shows $1 exactly.
+expect_window_shows() {
+    local differing=""
+    for _ in $(seq 100); do
+        import -window "$window" "$work/window.png" 2>/dev/null &&
+            differing=$(compare -metric AE "$work/window.png" "$1" /dev/null 2>&1)
+        [ "$differing" = "0" ] && return 0
+        sleep 0.2
+    done
+    cp "$work/window.png" "${TMPDIR:-/tmp}/velmiran-window-failed.png" 2>/dev/null
+    fail "$2: the window differs from the headless screen in ${differing:-all} pixels"
+}
+
+# Arguments in pairs, one pair a stage: the keys as a headless script names
+# them, then the same keys for xdotool. After each stage the window must show
+# what a headless run of all keys so far ends on.
+check_stages() {
+    need convert import compare
+    local script="" stage=0
+    start_window $options
+    while [ $# -gt 0 ]; do
+        script="$script $1"
+        stage=$((stage + 1))
+        [ -n "$2" ] && press $2
+        shift 2
+        headless_png "$script" "$work/expected.png" $options
+        expect_window_shows "$work/expected.png" "stage $stage (keys:$script)"
+    done
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status"
+}
+
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$program_pid/stat"
+}
+
+options=""
+case "$case_name" in
+screens)
+    start_xvfb
+    check_stages \
+        "" "" \
+        "s s s" "s s s" \
+        "Right Up" "Right Up" \
+        "p s s s" "p s s s" \
+        "KP* R" "KP_Multiply R"
+    ;;
+cga)
+    start_xvfb
+    options="--adapter cga"
+    check_stages \
+        "" "" \
+        "s s" "s s" \
+        "PgUp s" "Prior s"
+    ;;
+escape)
+    start_xvfb
+    start_window
+    press s
+    xdotool key --window "$window" Escape 2>/dev/null
+    wait_for_exit
+    [ "$status" -eq 255 ] || fail "Esc ended the program with status $status, not 255"
+    ;;
+close)
+    start_xvfb
+    start_window
+    press s s
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status, not 0"
+    ;;
+idle)
+    start_xvfb
+    start_window
+    press s
+    sleep 1
+    before=$(cpu_ticks)
+    sleep 2
+    after=$(cpu_ticks)
+    used=$((after - before))
+    echo "CPU time while waiting 2 s for a key: $used ticks of $(getconf CLK_TCK)/s"
+    # A generous bound: a busy wait would use about 200.
+    [ "$used" -le 10 ] || fail "the waiting window used $used ticks of CPU in 2 s"
+    "$close_window" "$window"
+    wait_for_exit
+    ;;
+no-display)
+    env -u DISPLAY -u WAYLAND_DISPLAY "$velmiran" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 1 ] || fail "without a display the program ended with status $status, not 1"
+    grep -q -- '--headless' "$work/stderr" || fail "the message does not mention --headless: $(cat "$work/stderr")"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
