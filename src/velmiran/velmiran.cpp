@@ -1,13 +1,9 @@
 // The program: start-up, then the main loop over the keys until Esc.
 // Built twice; VELMIRAN_SVGA selects the high-resolution graphics set-up.
-#include <cctype>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "furniture.h"
 #include "graphics.h"
-#include "keys.h"
 #include "platform.h"
 #include "velmiran.h"
 
@@ -16,10 +12,6 @@ static const bool svga_build = true;
 #else
 static const bool svga_build = false;
 #endif
-
-static const char title_line[] = "Velmiran  -  the orbit of z -> z*z + c, from z = c";
-static const char help_line[] =
-    "Arrows,PgUp,PgDn,Home,End to move:  *, /, A, M, L, P, R, 'Esc' to quit";
 
 // initgraph leaves a negative error code in the driver number when it fails.
 static bool graphicsfailed(void) {
@@ -56,90 +48,6 @@ static bool opengraphics(void) {
     return true;
 }
 
-static void centretext(const char* text, int16_t y) {
-    std::snprintf(string, sizeof string, "%s", text);
-    outtextxy(static_cast<int16_t>(nowimage.midx - textwidth(string) / 2), y, string);
-}
-
-static void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
-    nocqueue(cqhead);
-    cqhead->x2 = planecolumn(&nowimage, center->real);
-    cqhead->y2 = planerow(&nowimage, center->imag);
-    *curpoint = *center;
-    orbcount = 0;
-    drawsetout(&nowimage);
-    setcolor(14);
-    centretext(title_line, static_cast<int16_t>(nowimage.y1 + 1));
-    centretext(help_line, static_cast<int16_t>(nowimage.y1 + linsize + 1));
-    drawcross(cqhead->x2, cqhead->y2, 5, &nowimage);
-    screendata(&nowimage, *center, STEP);
-    key = -1;
-}
-
-static ORBPNT stepaction(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
-    if (onestep(curpoint, center, &nowimage, cqhead) && ManualShow == 0) {
-        key = pressedkey();
-        if (key == 0x3920) key = 0x1372;
-    }
-    cqhead = cqhead->next;
-    draworbit(&nowimage, cqhead);
-    return cqhead;
-}
-
-static bool ispausekey(uint16_t code) {
-    static const uint16_t pausekeys[] = {
-        0x1051, 0x1071, 0x1157, 0x1177, 0x1245, 0x1265, 0x1454, 0x1474, 0x1559, 0x1579,
-        0x1655, 0x1675, 0x1749, 0x1769, 0x184F, 0x186F, 0x2044, 0x2064, 0x2146, 0x2166,
-        0x2247, 0x2267, 0x2348, 0x2368, 0x244A, 0x246A, 0x254B, 0x256B, 0x2C5A, 0x2C7A,
-        0x2D58, 0x2D78, 0x2E43, 0x2E63, 0x2F56, 0x2F76, 0x3042, 0x3062, 0x314E, 0x316E,
-        0x3920, 0x4A2D, 0x4E2B, 0x5200, 0x5300,
-    };
-    for (uint16_t k : pausekeys)
-        if (k == code) return true;
-    return false;
-}
-
-// One action for the current key; returns the newest trail segment.
-static ORBPNT dispatch(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
-    uint16_t code = static_cast<uint16_t>(key);
-    switch (code) {
-    case 0x0000: case 0x1352: case 0x1372:
-        restart(cqhead, curpoint, center);
-        return cqhead;
-    case 0x092A: case 0x372A:
-        STEP = STEP * 2.0;
-        if (STEP > 0.03125) STEP = 0.03125;
-        break;
-    case 0x352F:
-        STEP = STEP / 2.0;
-        if (std::pow(2.0, -25.0) > STEP) STEP = std::pow(2.0, -25.0);
-        break;
-    case 0x4B00: center->real -= STEP; break;
-    case 0x4D00: center->real += STEP; break;
-    case 0x4800: center->imag += STEP; break;
-    case 0x5000: center->imag -= STEP; break;
-    case 0x4700: center->real -= 32 * STEP; break;
-    case 0x4F00: center->real += 32 * STEP; break;
-    case 0x4900: center->imag += 32 * STEP; break;
-    case 0x5100: center->imag -= 32 * STEP; break;
-    case 0x1E41: case 0x1E61: case 0x324D: case 0x326D:
-        ManualShow = ManualShow == 0 ? 1 : 0;
-        break;
-    case 0x1950: case 0x1970: case 0x264C: case 0x266C:
-        LINES = LINES == 0 ? 1 : 0;
-        break;
-    default:
-        if (ispausekey(code) && ManualShow == 0) {
-            ringbells("\a");
-            pressedkey();
-            key = 0x1F73;
-        }
-        return stepaction(cqhead, curpoint, center);
-    }
-    key = 0;
-    return cqhead;
-}
-
 // Start-up, then the main loop; returns -1 after Esc, 1 when it cannot run.
 static int explore(void) {
     ManualShow = -1;
@@ -157,15 +65,7 @@ static int explore(void) {
         std::fprintf(stderr, "%s: out of memory for the orbit trail\n", VELMIRAN_NAME);
         return 1;
     }
-    key = 0;
-    char ch = 0;
-    do {
-        if (key != 0 && (keystruck() || ManualShow != 0)) {
-            key = pressedkey();
-            ch = static_cast<char>(std::toupper(key & 0xFF));
-        }
-        cqhead = dispatch(cqhead, &curpoint, &center);
-    } while (ch != 27);
+    mainloop(cqhead, &center, &curpoint);
     closegraph();
     return -1;
 }

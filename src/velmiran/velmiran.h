@@ -54,3 +54,8 @@ void setgeometry(IMAGE* impnt);
 ORBPNT buildring(void);
 // Writes the bells to standard output at once and sounds them in the window.
 void ringbells(const char* bells);
+
+// Empties the trail, starts the orbit at c and redraws the whole screen.
+void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center);
+// Runs passes until Esc has been read and acted on.
+void mainloop(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint);
