@@ -1,6 +1,7 @@
 #include "keyscript.h"
 
 #include <cctype>
+#include <cstring>
 #include <strings.h>
 
 #include "pckeys.h"
@@ -9,7 +10,7 @@
 namespace {
 
 bool starts_with_nocase(const std::string& text, const char* prefix) {
-    return strncasecmp(text.c_str(), prefix, std::char_traits<char>::length(prefix)) == 0;
+    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
 }
 
 bool all_digits(const std::string& text) {
