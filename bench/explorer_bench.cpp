@@ -1,0 +1,220 @@
+// The inner operations of the explorer, and the floor a step is measured
+// against: the same pixels written into a plain array with no layers at all.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "furniture.h"
+#include "graphics.h"
+#include "keys.h"
+#include "platform.h"
+#include "velmiran.h"
+
+namespace {
+
+struct StartPoint {
+    const char* name;
+    CMPLX c;
+};
+const StartPoint points[] = {
+    {"converging", {-0.5, 0.25}},
+    {"spiral", {-0.75, 0.09375}},
+    {"chaotic", {-1.9921875, 0.0}},
+};
+
+// Opens the screen of a build (false: 640 x 480, true: 1024 x 768) the way
+// the programs do, with a headless key source that never runs out.
+void openbuild(bool svga) {
+    static bool started = false;
+    if (!started) {
+        const char* argv[] = {"velmiran_bench", "--headless", "--keys", "wait:1000000000"};
+        platform_start(4, const_cast<char**>(argv), ProgramInfo{"velmiran_bench", false});
+        started = true;
+    }
+    closegraph();
+    int16_t driver = VGA, mode = 2;
+    registerbgifont(small_font);
+    registerbgidriver(EGAVGA_driver);
+    linsize = 12;
+    if (svga) {
+        graph_set_driver_dirs({VELMIRAN_DATA_DIR});
+        driver = installuserdriver("SVGA16", nullptr);
+        mode = 5;
+        linsize = 22;
+    }
+    initgraph(&driver, &mode, "");
+    if (svga) setusercharsize(2, 1, 2, 1);
+    settextstyle(2, 0, 0);
+    nowimage = NOIMAGE;
+    setgeometry(&nowimage);
+    maxcol = getmaxcolor();
+    ManualShow = 0;
+    LINES = -1;
+}
+
+struct Orbit {
+    ORBPNT cqhead = buildring();
+    CMPLX center, curpoint;
+    explicit Orbit(CMPLX c) : center(c), curpoint(c) { restart(cqhead, &curpoint, &center); }
+    // One pass of automatic mode: the poll, the step, the trail and the counter.
+    void step() {
+        keystruck();
+        if (onestep(&curpoint, &center, &nowimage, cqhead)) restart(cqhead, &curpoint, &center);
+        cqhead = cqhead->next;
+        draworbit(&nowimage, cqhead);
+    }
+};
+
+void BM_Step(benchmark::State& state) {
+    openbuild(state.range(1) != 0);
+    Orbit orbit(points[state.range(0)].c);
+    for (int n = 0; n < 1000; n++) orbit.step(); // past the start-up transient
+    for (auto _ : state) orbit.step();
+    state.SetLabel(points[state.range(0)].name);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Step)->ArgsProduct({{0, 1, 2}, {0, 1}});
+
+// What one step of an orbit writes, recorded from the real program.
+struct StepPixels {
+    struct Segment {
+        int16_t x1, y1, x2, y2;
+        uint8_t colour;
+    };
+    std::vector<Segment> segments;
+    char counter[128];
+};
+
+std::vector<StepPixels> recordsteps(CMPLX c, int count) {
+    Orbit orbit(c);
+    for (int n = 0; n < 1000; n++) orbit.step();
+    std::vector<StepPixels> steps(static_cast<size_t>(count));
+    for (StepPixels& s : steps) {
+        orbit.step();
+        ORBPNT p = orbit.cqhead->next;
+        for (int age = 0; age < TRAIL_LENGTH; age++, p = p->next)
+            if (p->ok) s.segments.push_back({p->x1, p->y1, p->x2, p->y2, uint8_t(colors[age])});
+        std::snprintf(s.counter, sizeof s.counter, "%s", string);
+    }
+    return steps;
+}
+
+// Each character's pixels as offsets from its pen position, taken from the
+// real text so the floor writes exactly the program's strokes.
+struct Glyphs {
+    std::vector<ptrdiff_t> offsets[128];
+    int advance[128] = {};
+};
+
+Glyphs recordglyphs() {
+    Glyphs g;
+    const Framebuffer* fb = graph_screen();
+    for (int c = 32; c < 127; c++) {
+        char text[2] = {char(c), 0};
+        setfillstyle(1, 0);
+        bar(0, 0, 60, 40);
+        setcolor(15);
+        outtextxy(10, 10, text);
+        for (int y = 0; y <= 40; y++)
+            for (int x = 0; x <= 60; x++)
+                if (fb->pixels[size_t(y) * fb->width + x])
+                    g.offsets[c].push_back(ptrdiff_t(y - 10) * fb->width + (x - 10));
+        g.advance[c] = textwidth(text);
+    }
+    return g;
+}
+
+void plainline(uint8_t* screen, int width, int x1, int y1, int x2, int y2, uint8_t colour) {
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, err = dx + dy;
+    for (;;) {
+        screen[y1 * width + x1] = colour;
+        if (x1 == x2 && y1 == y2) return;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void BM_Floor(benchmark::State& state) {
+    openbuild(state.range(1) != 0);
+    Glyphs glyphs = recordglyphs();
+    std::vector<StepPixels> steps = recordsteps(points[state.range(0)].c, 4096);
+    const int width = nowimage.maxx + 1, height = nowimage.maxytxt + 1;
+    std::vector<uint8_t> screen(size_t(width) * height);
+    size_t n = 0;
+    for (auto _ : state) {
+        const StepPixels& s = steps[n++ & 4095];
+        for (const auto& seg : s.segments)
+            plainline(screen.data(), width, seg.x1, seg.y1, seg.x2, seg.y2, seg.colour);
+        int textwidth = 0;
+        for (const char* c = s.counter; *c; c++) textwidth += glyphs.advance[int(*c)];
+        for (int y = nowimage.maxy; y <= nowimage.maxytxt; y++)
+            std::memset(&screen[size_t(y) * width + nowimage.midx], 0, size_t(textwidth) + 1);
+        uint8_t* pen = &screen[size_t(nowimage.maxy + 1) * width + nowimage.midx];
+        for (const char* c = s.counter; *c; c++) {
+            for (ptrdiff_t o : glyphs.offsets[int(*c)]) pen[o] = 15;
+            pen += glyphs.advance[int(*c)];
+        }
+        benchmark::DoNotOptimize(screen.data());
+    }
+    state.SetLabel(points[state.range(0)].name);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Floor)->ArgsProduct({{0, 1, 2}, {0, 1}});
+
+void BM_Restart(benchmark::State& state) {
+    openbuild(state.range(0) != 0);
+    Orbit orbit(points[0].c);
+    for (auto _ : state) restart(orbit.cqhead, &orbit.curpoint, &orbit.center);
+}
+BENCHMARK(BM_Restart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_Line(benchmark::State& state) {
+    openbuild(false);
+    setcolor(15);
+    int16_t n = 0;
+    for (auto _ : state) {
+        line(int16_t(n % 640), 0, int16_t(639 - n % 640), 467);
+        n = int16_t(n + 7);
+    }
+}
+BENCHMARK(BM_Line);
+
+void BM_Bar(benchmark::State& state) {
+    openbuild(false);
+    setfillstyle(1, 0);
+    for (auto _ : state) bar(319, 467, 420, 479);
+}
+BENCHMARK(BM_Bar);
+
+void BM_OutTextXY(benchmark::State& state) {
+    openbuild(state.range(0) != 0);
+    setcolor(15);
+    for (auto _ : state) outtextxy(nowimage.midx, int16_t(nowimage.maxy + 1), "orbit:    123456  ");
+}
+BENCHMARK(BM_OutTextXY)->Arg(0)->Arg(1);
+
+void BM_GetPutPixel(benchmark::State& state) {
+    openbuild(false);
+    int16_t n = 0;
+    for (auto _ : state) {
+        int16_t x = int16_t(n % 640), y = int16_t(n % 480);
+        putpixel(x, y, int16_t(getpixel(x, y) ^ 15));
+        n++;
+    }
+}
+BENCHMARK(BM_GetPutPixel);
+
+} // namespace
+
+BENCHMARK_MAIN();
