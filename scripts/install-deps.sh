@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need; skips what is there.
 set -e
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev hershey-fonts-data
-libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time"
+libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time
+clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do
