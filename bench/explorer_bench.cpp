@@ -21,7 +21,7 @@ struct StartPoint {
 };
 const StartPoint points[] = {
     {"converging", {-0.5, 0.25}},
-    {"spiral", {-0.75, 0.09375}},
+    {"spiral", {-0.1875, 0.09375}},
     {"chaotic", {-1.9921875, 0.0}},
 };
 
