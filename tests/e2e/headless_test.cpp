@@ -172,6 +172,79 @@ TEST(Headless, AnOrbitNearTheBorderEscapesAtItsExtendedPrecisionStep) {
     EXPECT_EQ(countprefix(run.trace, "textwidth(\"Orbit out at:       742  \")"), 2u);
 }
 
+TEST(Headless, KeysActAsTheKeyTableSays) {
+    const struct {
+        const char* keys;
+        int status;
+        size_t restarts;     // including the first screen
+        const char* counter; // the last counter text, "" for none
+    } cases[] = {
+        {"s s 0x0000 s", 0, 2, "orbit:         1  "},      // code 0 restarts like R
+        {"s R s s r", 0, 3, "orbit:         2  "},           // r and R restart
+        {"s Ctrl+R Alt+R", 0, 1, "orbit:         3  "},     // not in the table: steps
+        {"s 0x2A1B s", 255, 1, "orbit:         2  "},        // any character 27 ends it
+        {"Enter 1 F1 Tab", 0, 1, "orbit:         4  "},      // other keys step
+        {"q Space Ins KP+", 0, 1, "orbit:         4  "},     // manual mode: no pause
+        {"Left Right Up Down Home End PgUp PgDn", 0, 9, ""}, // each move restarts
+        {"* / a A m M l L p P", 0, 11, ""},                  // so does every command
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Outcome run = headless(VELMIRAN_BIN, c.keys);
+        EXPECT_EQ(run.result.status, c.status) << run.result.err;
+        EXPECT_EQ(countprefix(run.trace, "bar(0, 0, 639, 467)"), c.restarts);
+        std::string last = lastcounter(run.trace);
+        EXPECT_EQ(last, *c.counter ? "outtextxy(319, 468, \"" + std::string(c.counter) + "\")" : "");
+        EXPECT_EQ(run.result.out, "");
+    }
+}
+
+TEST(Headless, TheStepDoublesAndHalvesWithinItsBounds) {
+    const struct {
+        const char* keys;
+        const char* status;
+    } cases[] = {
+        {"*", "st:0.00390625"},
+        {"* * * *", "st:0.03125000"},
+        {"* * * * *", "st:0.03125000"}, // held at 2^-5, and still a restart
+        {"/*16", "st:0.00000003"},
+        {"/*17 *", "st:0.00000006"},   // held at 2^-25
+        {"* * * * Home", "R:-1.00000000 I:+0.00000000 st:0.03125000"},
+        {"PgDn*2", "R:+0.00000000 I:-0.12500000 st:0.00195312"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Outcome run = headless(VELMIRAN_BIN, c.keys);
+        ASSERT_FALSE(run.trace.empty());
+        const std::string& last = run.trace.back();
+        EXPECT_EQ(last.rfind("outtextxy(0, 468, \"R:", 0), 0u) << last;
+        EXPECT_NE(last.find(c.status), std::string::npos) << last;
+    }
+}
+
+TEST(Headless, TheTogglesStartFromTheirFirstValues) {
+    const struct {
+        const char* keys;
+        bool automatic; // stepping without keys
+        bool points;    // the trail as single white pixels
+    } cases[] = {
+        {"wait:3", false, false}, {"A wait:3", true, false},  {"A A wait:3", false, false},
+        {"A M wait:3", false, false}, {"M wait:3", true, false}, {"L s s", false, true},
+        {"L L s s", false, false}, {"L P s s", false, false}, {"P A wait:3", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Outcome run = headless(VELMIRAN_BIN, c.keys);
+        EXPECT_EQ(run.result.status, 0) << run.result.err;
+        bool stepped = !lastcounter(run.trace).empty();
+        EXPECT_EQ(stepped, c.automatic || c.keys[std::string(c.keys).size() - 1] == 's');
+        if (stepped) {
+            EXPECT_EQ(countprefix(run.trace, "putpixel(319, 233, 15)") > 0, c.points);
+            EXPECT_EQ(countprefix(run.trace, "line(319, 233, 319, 233)") > 0, !c.points);
+        }
+    }
+}
+
 TEST(Headless, ACgaAdapterIsReopenedInFourColours) {
     Outcome run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 s*10", {"--adapter", "cga"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
