@@ -17,9 +17,14 @@ constexpr int vga_width = 640, vga_height = 480;
 // The clock is read only every this many polls: in automatic mode the
 // program polls millions of times a second.
 constexpr int polls_per_clock_read = 16;
-// Frames are presented this long before the display's next refresh is due,
-// so that a synchronised present waits for no more than this.
+// Where presents wait for the display's refresh, frames are presented this
+// long before a refresh is due, so that a present waits no longer.
 constexpr double present_margin_seconds = 0.001;
+// Frames are spaced so that presenting (slow where rendering is done in
+// software) takes at most a twentieth of the time, but come at least ten
+// times a second.
+constexpr uint64_t work_to_wait_ratio = 19;
+constexpr double slowest_frame_seconds = 0.1;
 
 constexpr int bell_rate = 22050;
 constexpr int bell_hertz = 880;
@@ -30,12 +35,21 @@ constexpr double bell_queue_limit_seconds = 1.0;
 // so that an idle program wakes no audio thread.
 constexpr uint32_t audio_linger_ms = 1000;
 
+// How presents are spaced, in performance-counter ticks.
+struct Pacing {
+    bool waits_for_refresh = false; // a present waits for the display's refresh
+    uint64_t period = 0;            // of the refresh, else a sixtieth of a second
+    uint64_t fewest_periods = 1;    // between presents: about a sixtieth of a second
+    uint64_t margin = 0;
+    uint64_t slowest = 0;
+};
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int texture_width = 0, texture_height = 0;
-    uint64_t frame_ticks = 0;  // performance-counter ticks between presents
+    Pacing pacing;
     uint64_t next_frame = 0;
     int polls_left = polls_per_clock_read;
     bool closed = false;
@@ -53,16 +67,16 @@ int largest_scale(void) {
     return std::max(1, std::min(usable.w / vga_width, usable.h / vga_height));
 }
 
-// A whole number of refresh periods, about a sixtieth of a second.
-uint64_t frame_interval_ticks(void) {
+uint64_t seconds_to_ticks(double seconds) {
+    return static_cast<uint64_t>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
+}
+
+int refresh_hertz(void) {
     SDL_DisplayMode mode;
-    int hertz = 60;
     int display = SDL_GetWindowDisplayIndex(win.window);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
-        hertz = mode.refresh_rate;
-    int periods = std::max(1, hertz / 60);
-    double seconds = static_cast<double>(periods) / hertz - present_margin_seconds;
-    return static_cast<uint64_t>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
+        return mode.refresh_rate;
+    return 60;
 }
 
 bool make_texture(int width, int height) {
@@ -100,7 +114,7 @@ SDL_Rect letterbox(void) {
     return SDL_Rect{(width - fit_width) / 2, (height - fit_height) / 2, fit_width, fit_height};
 }
 
-void present(void) {
+void draw_and_present(void) {
     SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
     SDL_RenderClear(win.renderer);
     const Framebuffer* screen = graph_screen();
@@ -113,7 +127,53 @@ void present(void) {
         }
     }
     SDL_RenderPresent(win.renderer);
-    win.next_frame = SDL_GetPerformanceCounter() + win.frame_ticks;
+}
+
+// From the end of a present that took took ticks to the next present.
+uint64_t wait_after_present(uint64_t took) {
+    const Pacing& pacing = win.pacing;
+    if (!pacing.waits_for_refresh)
+        return std::min(std::max(took * work_to_wait_ratio, pacing.period), pacing.slowest);
+    uint64_t work = took > pacing.margin ? took - pacing.margin : 0;
+    uint64_t periods = (work * work_to_wait_ratio + pacing.period - 1) / pacing.period;
+    periods = std::min(std::max(periods, pacing.fewest_periods),
+                       std::max<uint64_t>(1, pacing.slowest / pacing.period));
+    return periods * pacing.period - pacing.margin;
+}
+
+void present(void) {
+    uint64_t start = SDL_GetPerformanceCounter();
+    draw_and_present();
+    uint64_t end = SDL_GetPerformanceCounter();
+    win.next_frame = end + wait_after_present(end - start);
+}
+
+// Presents that wait for the refresh take about a refresh period each when
+// made back to back; presents that do not are far quicker.
+bool presents_wait_for_refresh(int hertz) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(win.renderer, &info) != 0 || !(info.flags & SDL_RENDERER_PRESENTVSYNC))
+        return false;
+    constexpr int trials = 3;
+    draw_and_present();
+    uint64_t start = SDL_GetPerformanceCounter();
+    for (int i = 0; i < trials; ++i) draw_and_present();
+    uint64_t took = SDL_GetPerformanceCounter() - start;
+    return took >= seconds_to_ticks(0.6 * trials / hertz);
+}
+
+void choose_pacing(void) {
+    int hertz = refresh_hertz();
+    Pacing& pacing = win.pacing;
+    pacing.waits_for_refresh = presents_wait_for_refresh(hertz);
+    pacing.slowest = seconds_to_ticks(slowest_frame_seconds);
+    if (pacing.waits_for_refresh) {
+        pacing.period = seconds_to_ticks(1.0 / hertz);
+        pacing.fewest_periods = static_cast<uint64_t>(std::max(1, hertz / 60));
+        pacing.margin = seconds_to_ticks(present_margin_seconds);
+    } else {
+        pacing.period = seconds_to_ticks(1.0 / 60);
+    }
 }
 
 void close_audio(void) {
@@ -227,8 +287,8 @@ bool window_open(const WindowOptions& options, std::string* error) {
         window_close();
         return false;
     }
-    win.frame_ticks = frame_interval_ticks();
     SDL_StartTextInput();
+    choose_pacing();
     present();
     return true;
 }
