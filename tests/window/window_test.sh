@@ -1,7 +1,8 @@
 #!/bin/bash
 # Drives the real window under Xvfb with real key presses.
 # Usage: window_test.sh CASE VELMIRAN CLOSE_WINDOW
-#   screens     screenshots after each stage equal the headless PNG of the same keys
+#   screens     screenshots after each stage equal the headless PNG of the same keys;
+#               the last stage is typed while the program steps automatically
 #   cga         the same on the CGA adapter, whose 320 x 200 screen is stretched to 4:3
 #   escape      Esc ends the program with status 255
 #   close       closing the window ends it with status 0
@@ -131,7 +132,8 @@ screens)
         "s s s" "s s s" \
         "Right Up" "Right Up" \
         "p s s s" "p s s s" \
-        "KP* R" "KP_Multiply R"
+        "KP* R" "KP_Multiply R" \
+        "A a" "A a"
     ;;
 cga)
     start_xvfb
