@@ -56,6 +56,7 @@ struct Window {
     KeyTranslator translator;
     KeyRing keys;
     SDL_AudioDeviceID audio = 0;
+    bool no_audio = false;      // opening the audio device failed: stay silent
     uint32_t audio_idle_at = 0; // SDL_GetTicks() when the last bell has sounded
 };
 
@@ -325,7 +326,10 @@ uint16_t window_read_key(void) {
 }
 
 void window_bell(int count) {
-    if (!win.audio && !open_audio()) return;
+    if (!win.audio && (win.no_audio || !open_audio())) {
+        win.no_audio = true;
+        return;
+    }
     static const std::vector<int16_t> beep = bell_samples();
     uint32_t queued_limit = static_cast<uint32_t>(bell_queue_limit_seconds * bell_rate * 2);
     for (int i = 0; i < count && SDL_GetQueuedAudioSize(win.audio) < queued_limit; ++i)
