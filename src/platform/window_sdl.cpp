@@ -143,6 +143,11 @@ uint64_t wait_after_present(uint64_t took) {
 }
 
 void present(void) {
+    // Some drivers block a present to a hidden window until it shows again.
+    if (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
+        win.next_frame = SDL_GetPerformanceCounter() + win.pacing.period;
+        return;
+    }
     uint64_t start = SDL_GetPerformanceCounter();
     draw_and_present();
     uint64_t end = SDL_GetPerformanceCounter();
@@ -191,6 +196,7 @@ void close_audio_when_idle(void) {
 bool handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: win.closed = true; return false;
+    case SDL_RENDER_DEVICE_RESET: win.texture_width = 0; return true; // the texture is lost
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) win.closed = true;
         return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -265,7 +271,8 @@ bool shows_nothing(const char* driver) {
 bool window_open(const WindowOptions& options, std::string* error) {
     assert(!win.window);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Closing the window is the way out; a stray Ctrl+C should not be a key.
+    // Ctrl+C in the terminal stops the program as it does headless, rather
+    // than passing for a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
@@ -277,17 +284,24 @@ bool window_open(const WindowOptions& options, std::string* error) {
         return false;
     }
     int scale = options.scale > 0 ? options.scale : largest_scale();
+    int width = vga_width * scale, height = vga_height * scale;
     uint32_t flags = SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_DisplayMode desktop;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // The desktop's size too, for a display that no window manager runs.
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) width = desktop.w, height = desktop.h;
+    }
     win.window = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  vga_width * scale, vga_height * scale, flags);
-    if (win.window)
-        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_PRESENTVSYNC);
+                                  width, height, flags);
+    if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (win.window && !win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
     if (!win.renderer) {
         *error = SDL_GetError();
         window_close();
         return false;
     }
+    if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     choose_pacing();
     present();

@@ -4,6 +4,7 @@
 #   screens     screenshots after each stage equal the headless PNG of the same keys;
 #               the last stage is typed while the program steps automatically
 #   cga         the same on the CGA adapter, whose 320 x 200 screen is stretched to 4:3
+#   fullscreen  the picture fills the screen's height, letterboxed at 4:3
 #   escape      Esc ends the program with status 255
 #   close       closing the window ends it with status 0
 #   idle        a window waiting for a key uses no CPU
@@ -49,14 +50,15 @@ start_xvfb() {
         sleep 0.1
     done
     grep -q '^[0-9]' "$work/display" || fail "Xvfb gave no display number"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    DISPLAY=":$(head -n1 "$work/display")"
+    export DISPLAY
     # The bell must sound somewhere, even where there is no sound card.
     export SDL_AUDIODRIVER=dummy
 }
 
-# Starts the program in a window ("$@": its options) and sets window to its id.
+# Starts the program in a window ("$@": more options) and sets window to its id.
 start_window() {
-    "$velmiran" --scale 1 "$@" >"$work/stdout" 2>"$work/stderr" &
+    "$velmiran" "${window_options[@]}" "${options[@]}" "$@" >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran$' | head -n1)
     [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
@@ -78,12 +80,14 @@ wait_for_exit() {
     program_pid=""
 }
 
-# The screen a headless run with the key script $1 ends on, as $2, scaled to
-# the window's 640 x 480 as a 4:3 monitor showed it.
+# The screen a headless run with the key script $1 ends on, as $2, stretched
+# to 4:3 as a monitor showed it: ${shown:-640x480} pixels, in the middle of a
+# black ${window_size:-640x480} window.
 headless_png() {
     "$velmiran" --headless --keys "$1" --png "$work/headless.png" "${@:3}" ||
         fail "headless run with keys \"$1\" failed"
-    convert "$work/headless.png" -filter point -resize '640x480!' "$2"
+    convert "$work/headless.png" -filter point -resize "${shown:-640x480}!" \
+        -background black -gravity center -extent "${window_size:-640x480}" "$2"
 }
 
 # Waits (up to 20 s) until the window shows $1 exactly.
@@ -95,8 +99,9 @@ expect_window_shows() {
         [ "$differing" = "0" ] && return 0
         sleep 0.2
     done
-    cp "$work/window.png" "${TMPDIR:-/tmp}/velmiran-window-failed.png" 2>/dev/null
-    fail "$2: the window differs from the headless screen in ${differing:-all} pixels"
+    cp "$work/window.png" "window-$case_name-failed.png" 2>/dev/null
+    fail "$2: the window differs from the headless screen in ${differing:-all} pixels" \
+        "(the window is in window-$case_name-failed.png)"
 }
 
 # Arguments in pairs, one pair a stage: the keys as a headless script names
@@ -105,13 +110,14 @@ expect_window_shows() {
 check_stages() {
     need convert import compare
     local script="" stage=0
-    start_window $options
+    start_window
     while [ $# -gt 0 ]; do
         script="$script $1"
         stage=$((stage + 1))
+        # shellcheck disable=SC2086 # one xdotool key name a word
         [ -n "$2" ] && press $2
         shift 2
-        headless_png "$script" "$work/expected.png" $options
+        headless_png "$script" "$work/expected.png" "${options[@]}"
         expect_window_shows "$work/expected.png" "stage $stage (keys:$script)"
     done
     "$close_window" "$window" || fail "could not ask the window to close"
@@ -119,11 +125,24 @@ check_stages() {
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status"
 }
 
+# The --png of a window run, $2, must equal that of a headless run with keys $1.
+same_png() {
+    need compare
+    "$velmiran" --headless --keys "$1" --png "$work/headless.png" "${options[@]}"
+    local ended=$?
+    [ "$ended" -eq 255 ] || [ "$ended" -eq 0 ] || fail "headless run with keys \"$1\" failed"
+    local differing
+    differing=$(compare -metric AE "$2" "$work/headless.png" /dev/null 2>&1)
+    [ "$differing" = "0" ] || fail "the last screen differs from a headless run of \"$1\": $differing"
+}
+
 cpu_ticks() {
     awk '{ print $14 + $15 }' "/proc/$program_pid/stat"
 }
 
-options=""
+# Options of the program in both runs, and of the window run only.
+options=()
+window_options=(--scale 1)
 case "$case_name" in
 screens)
     start_xvfb
@@ -137,33 +156,47 @@ screens)
     ;;
 cga)
     start_xvfb
-    options="--adapter cga"
+    options=(--adapter cga)
     check_stages \
         "" "" \
         "s s" "s s" \
         "PgUp s" "Prior s"
     ;;
-escape)
+fullscreen)
+    # The 1280 x 1024 screen shows the 4:3 picture at 1280 x 960, black above and below.
     start_xvfb
-    start_window
+    window_options=(--fullscreen)
+    shown=1280x960
+    window_size=1280x1024
+    check_stages \
+        "" "" \
+        "s s End" "s s End"
+    ;;
+escape)
+    # The program ends after Esc's step, with the screen a key script ending there leaves.
+    start_xvfb
+    start_window --png "$work/window-end.png"
     press s
     xdotool key --window "$window" Escape 2>/dev/null
     wait_for_exit
     [ "$status" -eq 255 ] || fail "Esc ended the program with status $status, not 255"
+    same_png "s Esc" "$work/window-end.png"
     ;;
 close)
     start_xvfb
-    start_window
+    start_window --png "$work/window-end.png"
     press s s
     "$close_window" "$window" || fail "could not ask the window to close"
     wait_for_exit
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status, not 0"
+    same_png "s s" "$work/window-end.png"
     ;;
 idle)
     start_xvfb
     start_window
     press s
-    sleep 1
+    headless_png "s" "$work/expected.png"
+    expect_window_shows "$work/expected.png" "after s"
     before=$(cpu_ticks)
     sleep 2
     after=$(cpu_ticks)
