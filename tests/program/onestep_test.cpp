@@ -18,6 +18,19 @@ IMAGE smallimage(int16_t xfact = 1) {
     return im;
 }
 
+// The 640 x 480 screen of the standard build.
+IMAGE vgaimage() {
+    IMAGE im{};
+    im.maxx = im.x2 = 639;
+    im.maxy = im.y2 = 467;
+    im.maxytxt = 479;
+    im.midx = 319;
+    im.midy = 233;
+    im.diff = 155;
+    im.xfact = 1;
+    return im;
+}
+
 class OneStep : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,14 +130,7 @@ TEST_F(OneStep, APointOnTheBorderTakesNoStep) {
 }
 
 TEST_F(OneStep, ReportsAnEscapeRightAlignedWithTheNextCount) {
-    IMAGE vga{};
-    vga.maxx = vga.x2 = 639;
-    vga.maxy = vga.y2 = 467;
-    vga.maxytxt = 479;
-    vga.midx = 319;
-    vga.midy = 233;
-    vga.diff = 155;
-    vga.xfact = 1;
+    IMAGE vga = vgaimage();
     ring.head->x2 = 319;
     ring.head->y2 = 233;
     CMPLX z = {0.0, 0.0}, ce = {3.0, 0.0};
@@ -178,19 +184,6 @@ TEST_F(OneStep, AfterAnEscapeTheOrbitStaysStopped) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\a\a");
     EXPECT_EQ(z.real, 9.0);
-}
-
-// The 640 x 480 screen of the standard build.
-IMAGE vgaimage() {
-    IMAGE im{};
-    im.maxx = im.x2 = 639;
-    im.maxy = im.y2 = 467;
-    im.maxytxt = 479;
-    im.midx = 319;
-    im.midy = 233;
-    im.diff = 155;
-    im.xfact = 1;
-    return im;
 }
 
 // The same orbit with every expression rounded to double as it goes.
