@@ -25,7 +25,6 @@ constexpr FixedKey fixed_keys[] = {
     {SDL_SCANCODE_PAGEDOWN, pckey::pgdn},    {SDL_SCANCODE_INSERT, pckey::ins},
     {SDL_SCANCODE_DELETE, pckey::del},       {SDL_SCANCODE_KP_MULTIPLY, pckey::kp_star},
     {SDL_SCANCODE_KP_MINUS, pckey::kp_minus}, {SDL_SCANCODE_KP_PLUS, pckey::kp_plus},
-    {SDL_SCANCODE_KP_DIVIDE, 0x352F},
 };
 
 struct KeypadKey {
@@ -84,7 +83,7 @@ bool key_down(const SDL_Keysym& key, KeyRing& ring) {
             if (uint16_t code = keypad_code(keypad, key.mod)) keyring_push(ring, code);
             return true;
         }
-    bool ctrl = key.mod & KMOD_CTRL, alt = key.mod & KMOD_LALT;
+    bool ctrl = key.mod & KMOD_CTRL, alt = key.mod & KMOD_ALT;
     if (is_altgr(key.mod) || (!ctrl && !alt)) return false;
     if (key.scancode == SDL_SCANCODE_PAUSE) {
         if (ctrl) keyring_push(ring, ctrl_break);

@@ -175,9 +175,12 @@ TEST(Keymap, LettersFollowTheLayoutNotThePosition) {
     // On a German keyboard '*' is Shift with the key right of the letters.
     Press german_star = {SDL_SCANCODE_RIGHTBRACKET, '+', KMOD_LSHIFT, "*"};
     EXPECT_EQ(codes_typed_by(german_star), std::vector<uint16_t>{0x092A});
-    // AltGr types the layout's third character, which counts as typed.
-    Press altgr_slash = {SDL_SCANCODE_7, '7', KMOD_RALT, "/"};
-    EXPECT_EQ(codes_typed_by(altgr_slash), std::vector<uint16_t>{0x352F});
+    // AltGr types the layout's third character, which counts as typed; some
+    // systems report it as Ctrl with Alt.
+    for (int altgr : {+KMOD_RALT, KMOD_LCTRL | KMOD_RALT, KMOD_LCTRL | KMOD_LALT}) {
+        Press altgr_slash = {SDL_SCANCODE_7, '7', altgr, "/"};
+        EXPECT_EQ(codes_typed_by(altgr_slash), std::vector<uint16_t>{0x352F}) << altgr;
+    }
 }
 
 TEST(Keymap, KeypadTypesDigitsOnlyWithNumLock) {
