@@ -152,6 +152,7 @@ screens)
         "Right Up" "Right Up" \
         "p s s s" "p s s s" \
         "KP* R" "KP_Multiply R" \
+        "Left Down" "KP_Left KP_Down" \
         "A a" "A a"
     ;;
 cga)
