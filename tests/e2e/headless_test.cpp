@@ -155,6 +155,34 @@ TEST(Headless, AnEscapeWaitsForAKeyAndSpaceRestarts) {
     EXPECT_EQ(escapes, 2u);
 }
 
+TEST(Headless, TheKeyOfAnEscapeWaitActsInTheNextPass) {
+    // c = 1 leaves the screen at the second step; the key of the wait decides.
+    const struct {
+        const char* keys;
+        const char* bells;
+        size_t restarts;     // after the A
+        const char* counter; // the last counter shown
+        const char* status;  // a text the last status line holds
+    } cases[] = {
+        {"End*16 A wait:2 q wait:1 s wait:1", "\a\a\a", 1, "orbit:         4  ", "R:+1.00000000"},
+        {"End*16 A wait:2 Left wait:1", "\a\a", 2, "orbit:         2  ", "R:+0.99804688"},
+        {"End*16 A wait:2 * wait:1", "\a\a", 2, "orbit:         2  ", "st:0.00390625"},
+        {"End*16 A wait:2 s wait:3", "\a\a", 1, "orbit:         5  ", "R:+1.00000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Outcome run = headless(VELMIRAN_BIN, c.keys);
+        EXPECT_EQ(run.result.status, 0) << run.result.err;
+        EXPECT_EQ(run.result.out, c.bells);
+        EXPECT_EQ(countprefix(run.trace, "bar(0, 0, 639, 467)"), 17u + c.restarts);
+        EXPECT_EQ(lastcounter(run.trace), "outtextxy(319, 468, \"" + std::string(c.counter) + "\")");
+        std::string status;
+        for (const auto& l : run.trace)
+            if (l.rfind("outtextxy(0, 468, \"R:", 0) == 0) status = l;
+        EXPECT_NE(status.find(c.status), std::string::npos) << status;
+    }
+}
+
 TEST(Headless, EscInAnEscapeWaitKeepsRunning) {
     Outcome run = headless(VELMIRAN_BIN, "End*16 A wait:2 Esc wait:2");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
