@@ -17,6 +17,7 @@ uint32_t orbcount = 0;
 char string[128];
 int16_t maxcol = 0;
 int16_t linsize = 12;
+ORBPNT trailring = nullptr;
 
 // Truncates toward zero and holds the result inside 16 bits, so a point far
 // off the screen still lies beyond the border it passed. NaN counts as far left.
@@ -150,5 +151,6 @@ ORBPNT buildring(void) {
     }
     cqtail->ok = 0;
     cqtail->next = cqhead;
+    trailring = cqhead;
     return cqhead;
 }
