@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,12 +19,9 @@ constexpr int vga_width = 640, vga_height = 480;
 // The clock is read only every this many polls: in automatic mode the
 // program polls millions of times a second.
 constexpr int polls_per_clock_read = 16;
-// Where presents wait for the display's refresh, frames are presented this
-// long before a refresh is due, so that a present waits no longer.
-constexpr double present_margin_seconds = 0.001;
-// Frames are spaced so that presenting (slow where rendering is done in
-// software) takes at most a twentieth of the time, but come at least ten
-// times a second.
+// Frames come 60 times a second, spaced so that presenting takes at most a
+// twentieth of the time, but at least ten times a second.
+constexpr double frame_seconds = 1.0 / 60;
 constexpr uint64_t work_to_wait_ratio = 19;
 constexpr double slowest_frame_seconds = 0.1;
 
@@ -35,21 +34,22 @@ constexpr double bell_queue_limit_seconds = 1.0;
 // so that an idle program wakes no audio thread.
 constexpr uint32_t audio_linger_ms = 1000;
 
-// How presents are spaced, in performance-counter ticks.
-struct Pacing {
-    bool waits_for_refresh = false; // a present waits for the display's refresh
-    uint64_t period = 0;            // of the refresh, else a sixtieth of a second
-    uint64_t fewest_periods = 1;    // between presents: about a sixtieth of a second
-    uint64_t margin = 0;
-    uint64_t slowest = 0;
+// Where the picture goes on the window surface, and which screen column and
+// row each of its pixels shows; remade when either size changes.
+struct Layout {
+    int surface_width = 0, surface_height = 0;
+    int screen_width = 0, screen_height = 0;
+    SDL_Rect picture{};
+    std::vector<int> columns; // screen x of each picture column
+    std::vector<int> rows;    // offset in the screen's pixels of each picture row
 };
 
 struct Window {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int texture_width = 0, texture_height = 0;
-    Pacing pacing;
+    Layout layout;
+    // The window surface is new or the window was uncovered: the borders are
+    // painted and the whole window is shown, not just the picture.
+    bool repaint_all = true;
     uint64_t next_frame = 0;
     int polls_left = polls_per_clock_read;
     bool closed = false;
@@ -72,114 +72,96 @@ uint64_t seconds_to_ticks(double seconds) {
     return static_cast<uint64_t>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
 }
 
-int refresh_hertz(void) {
-    SDL_DisplayMode mode;
-    int display = SDL_GetWindowDisplayIndex(win.window);
-    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
-        return mode.refresh_rate;
-    return 60;
-}
-
-bool make_texture(int width, int height) {
-    if (win.texture) SDL_DestroyTexture(win.texture);
-    win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, width, height);
-    win.texture_width = win.texture ? width : 0;
-    win.texture_height = win.texture ? height : 0;
-    return win.texture != nullptr;
-}
-
-void copy_pixels(const Framebuffer& screen) {
-    void* locked;
-    int pitch;
-    if (SDL_LockTexture(win.texture, nullptr, &locked, &pitch) != 0) return;
-    uint32_t argb[16];
-    for (int n = 0; n < 16; ++n) argb[n] = 0xFF000000u | screen.palette[n];
-    const uint8_t* from = screen.pixels.data();
-    for (int y = 0; y < screen.height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked) + y * pitch);
-        for (int x = 0; x < screen.width; ++x) row[x] = argb[from[x] & 15];
-        from += screen.width;
-    }
-    SDL_UnlockTexture(win.texture);
-}
-
 // Every screen mode filled a 4:3 monitor: the largest 4:3 rectangle that fits
 // the window, centred.
-SDL_Rect letterbox(void) {
-    int width, height;
-    SDL_GetRendererOutputSize(win.renderer, &width, &height);
+SDL_Rect letterbox(int width, int height) {
     int fit_width = std::min(width, height * 4 / 3);
     int fit_height = std::min(height, fit_width * 3 / 4);
     fit_width = std::min(fit_width, fit_height * 4 / 3);
     return SDL_Rect{(width - fit_width) / 2, (height - fit_height) / 2, fit_width, fit_height};
 }
 
-void draw_and_present(void) {
-    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(win.renderer);
-    const Framebuffer* screen = graph_screen();
-    if (screen && screen->width > 0 && screen->height > 0) {
-        bool sized = screen->width == win.texture_width && screen->height == win.texture_height;
-        if (sized || make_texture(screen->width, screen->height)) {
-            copy_pixels(*screen);
-            SDL_Rect shown = letterbox();
-            SDL_RenderCopy(win.renderer, win.texture, nullptr, &shown);
-        }
+// For each of shown pixels, the one of screen pixels under its centre.
+std::vector<int> nearest(int screen, int shown) {
+    std::vector<int> from(static_cast<size_t>(shown));
+    for (int n = 0; n < shown; ++n)
+        from[n] = static_cast<int>((2 * int64_t{n} + 1) * screen / (2 * int64_t{shown}));
+    return from;
+}
+
+void lay_out(const SDL_Surface& surface, const Framebuffer& screen) {
+    Layout& layout = win.layout;
+    if (surface.w == layout.surface_width && surface.h == layout.surface_height &&
+        screen.width == layout.screen_width && screen.height == layout.screen_height)
+        return;
+    SDL_Rect picture = letterbox(surface.w, surface.h);
+    std::vector<int> rows = nearest(screen.height, picture.h);
+    for (int& row : rows) row *= screen.width;
+    layout = Layout{surface.w,  surface.h, screen.width, screen.height,
+                    picture,    nearest(screen.width, picture.w), std::move(rows)};
+    win.repaint_all = true;
+}
+
+// Picture rows that show the same screen row as the one above are copies of it.
+template <typename Pixel>
+void draw_picture(const Framebuffer& screen, SDL_Surface& surface) {
+    Pixel colours[16];
+    for (int n = 0; n < 16; ++n) {
+        uint32_t rgb = screen.palette[n];
+        colours[n] = static_cast<Pixel>(SDL_MapRGB(surface.format, rgb >> 16 & 0xFF,
+                                                   rgb >> 8 & 0xFF, rgb & 0xFF));
     }
-    SDL_RenderPresent(win.renderer);
+    const Layout& layout = win.layout;
+    const SDL_Rect& picture = layout.picture;
+    uint8_t* line = static_cast<uint8_t*>(surface.pixels) + picture.y * surface.pitch +
+                    picture.x * static_cast<int>(sizeof(Pixel));
+    for (int y = 0; y < picture.h; ++y, line += surface.pitch) {
+        Pixel* to = reinterpret_cast<Pixel*>(line);
+        if (y > 0 && layout.rows[y] == layout.rows[y - 1]) {
+            std::memcpy(to, line - surface.pitch, sizeof(Pixel) * static_cast<size_t>(picture.w));
+            continue;
+        }
+        const uint8_t* from = screen.pixels.data() + layout.rows[y];
+        for (int x = 0; x < picture.w; ++x) to[x] = colours[from[layout.columns[x]] & 15];
+    }
+}
+
+// The window surface holds 16 or 32 bits a pixel; window_open checks.
+void draw_and_present(void) {
+    SDL_Surface* surface = SDL_GetWindowSurface(win.window); // new after a resize
+    if (!surface) return;
+    const Framebuffer* screen = graph_screen();
+    if (!screen || screen->width <= 0 || screen->height <= 0) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(win.window);
+        win.repaint_all = true;
+        return;
+    }
+    lay_out(*surface, *screen);
+    if (win.repaint_all) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (surface->format->BytesPerPixel == 4) draw_picture<uint32_t>(*screen, *surface);
+    else draw_picture<uint16_t>(*screen, *surface);
+    if (win.repaint_all) SDL_UpdateWindowSurface(win.window);
+    else SDL_UpdateWindowSurfaceRects(win.window, &win.layout.picture, 1);
+    win.repaint_all = false;
 }
 
 // From the end of a present that took took ticks to the next present.
 uint64_t wait_after_present(uint64_t took) {
-    const Pacing& pacing = win.pacing;
-    if (!pacing.waits_for_refresh)
-        return std::min(std::max(took * work_to_wait_ratio, pacing.period), pacing.slowest);
-    uint64_t work = took > pacing.margin ? took - pacing.margin : 0;
-    uint64_t periods = (work * work_to_wait_ratio + pacing.period - 1) / pacing.period;
-    periods = std::min(std::max(periods, pacing.fewest_periods),
-                       std::max<uint64_t>(1, pacing.slowest / pacing.period));
-    return periods * pacing.period - pacing.margin;
+    return std::min(std::max(took * work_to_wait_ratio, seconds_to_ticks(frame_seconds)),
+                    seconds_to_ticks(slowest_frame_seconds));
 }
 
 void present(void) {
-    // Some drivers block a present to a hidden window until it shows again.
+    // Nothing is seen of a hidden window; some systems even block showing it.
     if (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
-        win.next_frame = SDL_GetPerformanceCounter() + win.pacing.period;
+        win.next_frame = SDL_GetPerformanceCounter() + seconds_to_ticks(frame_seconds);
         return;
     }
     uint64_t start = SDL_GetPerformanceCounter();
     draw_and_present();
     uint64_t end = SDL_GetPerformanceCounter();
     win.next_frame = end + wait_after_present(end - start);
-}
-
-// Presents that wait for the refresh take about a refresh period each when
-// made back to back; presents that do not are far quicker.
-bool presents_wait_for_refresh(int hertz) {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(win.renderer, &info) != 0 || !(info.flags & SDL_RENDERER_PRESENTVSYNC))
-        return false;
-    constexpr int trials = 3;
-    draw_and_present();
-    uint64_t start = SDL_GetPerformanceCounter();
-    for (int i = 0; i < trials; ++i) draw_and_present();
-    uint64_t took = SDL_GetPerformanceCounter() - start;
-    return took >= seconds_to_ticks(0.6 * trials / hertz);
-}
-
-void choose_pacing(void) {
-    int hertz = refresh_hertz();
-    Pacing& pacing = win.pacing;
-    pacing.waits_for_refresh = presents_wait_for_refresh(hertz);
-    pacing.slowest = seconds_to_ticks(slowest_frame_seconds);
-    if (pacing.waits_for_refresh) {
-        pacing.period = seconds_to_ticks(1.0 / hertz);
-        pacing.fewest_periods = static_cast<uint64_t>(std::max(1, hertz / 60));
-        pacing.margin = seconds_to_ticks(present_margin_seconds);
-    } else {
-        pacing.period = seconds_to_ticks(1.0 / 60);
-    }
 }
 
 void close_audio(void) {
@@ -196,11 +178,13 @@ void close_audio_when_idle(void) {
 bool handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: win.closed = true; return false;
-    case SDL_RENDER_DEVICE_RESET: win.texture_width = 0; return true; // the texture is lost
-    case SDL_WINDOWEVENT:
+    case SDL_WINDOWEVENT: {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) win.closed = true;
-        return event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+        bool again = event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+        win.repaint_all = win.repaint_all || again;
+        return again;
+    }
     default: keymap_feed(win.translator, event, win.keys); return false;
     }
 }
@@ -270,7 +254,6 @@ bool shows_nothing(const char* driver) {
 
 bool window_open(const WindowOptions& options, std::string* error) {
     assert(!win.window);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Ctrl+C in the terminal stops the program as it does headless, rather
     // than passing for a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -283,6 +266,10 @@ bool window_open(const WindowOptions& options, std::string* error) {
         SDL_Quit();
         return false;
     }
+    // X11 shows the window's pixels through shared memory; left to itself SDL
+    // would load a GL driver, tens of megabytes and threads, to show a texture.
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int scale = options.scale > 0 ? options.scale : largest_scale();
     int width = vga_width * scale, height = vga_height * scale;
     uint32_t flags = SDL_WINDOW_RESIZABLE;
@@ -294,24 +281,20 @@ bool window_open(const WindowOptions& options, std::string* error) {
     }
     win.window = SDL_CreateWindow(options.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   width, height, flags);
-    if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (win.window && !win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-    if (!win.renderer) {
-        *error = SDL_GetError();
+    SDL_Surface* surface = win.window ? SDL_GetWindowSurface(win.window) : nullptr;
+    if (!surface || (surface->format->BytesPerPixel != 2 && surface->format->BytesPerPixel != 4)) {
+        *error = surface ? "the display has neither 16 nor 32 bits a pixel" : SDL_GetError();
         window_close();
         return false;
     }
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
-    choose_pacing();
     present();
     return true;
 }
 
 void window_close(void) {
     if (win.audio) close_audio();
-    if (win.texture) SDL_DestroyTexture(win.texture);
-    if (win.renderer) SDL_DestroyRenderer(win.renderer);
     if (win.window) SDL_DestroyWindow(win.window);
     SDL_Quit();
     win = Window{};
