@@ -38,14 +38,19 @@ std::string io_error(void) {
     return errno ? std::strerror(errno) : "write error";
 }
 
+// A longer key file is no script but a mistake such as /dev/zero, which
+// would otherwise be read until memory ran out.
+constexpr size_t max_key_file = 16 * 1024 * 1024;
+
 bool read_text_file(const std::string& path, std::string* text) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
-    bool ok = !std::ferror(file);
-    int read_errno = errno;
+    while (text->size() <= max_key_file && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text->append(buffer, n);
+    bool ok = !std::ferror(file) && text->size() <= max_key_file;
+    int read_errno = text->size() > max_key_file ? EFBIG : errno;
     std::fclose(file);
     errno = read_errno;
     return ok;
