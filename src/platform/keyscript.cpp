@@ -79,6 +79,20 @@ const char* parse_wait(const std::string& digits, ScriptStep* step) {
     return step->count ? nullptr : "a wait is wait: and a count from 1 to 1000000000";
 }
 
+// The token as the error shows it. trace_quote stops at a NUL, which a key
+// file may hold, and the rest of the token would silently vanish.
+std::string quote_token(const std::string& token) {
+    std::string quoted = "\"";
+    for (size_t start = 0;;) {
+        size_t nul = token.find('\0', start);
+        std::string piece = trace_quote(token.substr(start, nul - start).c_str());
+        quoted += piece.substr(1, piece.size() - 2);
+        if (nul == std::string::npos) return quoted + "\"";
+        quoted += "\\000";
+        start = nul + 1;
+    }
+}
+
 const char* parse_token(const std::string& token, ScriptStep* step) {
     // A repeat is split off at the last '*' when only digits follow it and a
     // key comes before it, so "*" alone and "KP*" stay keys.
@@ -116,7 +130,7 @@ bool parse_key_script(const std::string& text, KeyScript* script, std::string* e
         ++number;
         ScriptStep step;
         if (const char* why = parse_token(token, &step)) {
-            *error = "token " + std::to_string(number) + " " + trace_quote(token.c_str()) +
+            *error = "token " + std::to_string(number) + " " + quote_token(token) +
                      ": " + why;
             return false;
         }

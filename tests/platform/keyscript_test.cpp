@@ -110,7 +110,8 @@ TEST(KeyScriptParse, KeepsRepeatsAndWaitsAsCounts) {
 }
 
 TEST(KeyScriptParse, NulInAKeyFileIsNoKeyName) {
-    EXPECT_EQ(parse_error(std::string("Esc\0x", 5)), "token 1 \"Esc\": unknown key name");
+    EXPECT_EQ(parse_error(std::string("Esc\0x", 5)), "token 1 \"Esc\\000x\": unknown key name");
+    EXPECT_EQ(parse_error(std::string("a \0\"\0", 5)), "token 2 \"\\000\\\"\\000\": unknown key name");
 }
 
 KeyScript script_of(const std::string& text) {
