@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench soak fuzz clean
 
 all: build
 
@@ -25,6 +25,14 @@ test: build
 bench: build
 	$(BUILD)/velmiran_bench --benchmark_min_time=0.2
 	bench/run.sh $(BUILD)
+
+# Not part of test: 100 million steps and valgrind, about two minutes.
+soak: build
+	scripts/soak.sh $(BUILD)
+
+# A clang build in build-fuzz, fuzzed for a minute.
+fuzz: deps
+	scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD)
