@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -123,10 +122,8 @@ const BadInput cases[] = {
      "cannot open graphics: SVGA16.BGI: longer than 65536 bytes", Trace::complete},
 };
 
-class BadInputTest : public testing::TestWithParam<BadInput> {};
-
-TEST_P(BadInputTest, EndsWithItsStatusAndAMessageAndNoPicture) {
-    const BadInput& c = GetParam();
+// The whole case: its files, the run, and what it left.
+void check(const BadInput& c) {
     std::string dir = scratchdir();
     for (const auto& file : c.files) {
         std::string path = dir + "/" + file.first;
@@ -146,35 +143,26 @@ TEST_P(BadInputTest, EndsWithItsStatusAndAMessageAndNoPicture) {
     EXPECT_FALSE(exists(dir + "/screen.png"));
     if (c.trace == Trace::none) {
         EXPECT_FALSE(exists(dir + "/trace"));
-    } else {
-        std::string trace = contents(dir + "/trace");
-        ASSERT_FALSE(trace.empty());
-        EXPECT_EQ(trace.back(), '\n');
-        std::vector<std::string> lines = readlines(dir + "/trace");
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& l) {
-                                    return l.rfind("initgraph(", 0) == 0 &&
-                                           l.find(" -> -") != std::string::npos;
-                                }),
-                  1);
-        EXPECT_EQ(lines.back().rfind("grapherrormsg(", 0), 0u) << lines.back();
+        return;
     }
+    std::string trace = contents(dir + "/trace");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), '\n');
+    std::vector<std::string> lines = readlines(dir + "/trace");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.rfind("initgraph(", 0) == 0 &&
+                                       l.find(" -> -") != std::string::npos;
+                            }),
+              1);
+    EXPECT_EQ(lines.back().rfind("grapherrormsg(", 0), 0u) << lines.back();
 }
 
-std::string casename(const testing::TestParamInfo<BadInput>& info) {
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.what; *p; p++) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) {
-            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
-            upper = false;
-        } else {
-            upper = true;
-        }
+TEST(BadInput, EndsWithItsStatusAndAMessageAndNoPicture) {
+    for (const BadInput& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
     }
-    return name;
 }
-
-INSTANTIATE_TEST_SUITE_P(BadInput, BadInputTest, testing::ValuesIn(cases), casename);
 
 } // namespace
