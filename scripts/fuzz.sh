@@ -21,5 +21,5 @@ cp fuzz/corpus/* "$corpus"/
 
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}" \
-"$build"/explorer_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+"$build"/explorer_fuzz -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -error_exitcode=1 \
     -artifact_prefix="$build"/ -print_final_stats=1 "$@" "$corpus"
