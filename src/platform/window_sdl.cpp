@@ -47,9 +47,10 @@ struct Layout {
 struct Window {
     SDL_Window* window = nullptr;
     Layout layout;
-    // The window surface is new or the window was uncovered: the borders are
-    // painted and the whole window is shown, not just the picture.
+    // The next present paints and shows the whole window, borders too: its
+    // surface is new, it was uncovered, or the picture moved.
     bool repaint_all = true;
+    Framebuffer shown; // the screen as the window shows it
     uint64_t next_frame = 0;
     int polls_left = polls_per_clock_read;
     bool closed = false;
@@ -81,7 +82,8 @@ SDL_Rect letterbox(int width, int height) {
     return SDL_Rect{(width - fit_width) / 2, (height - fit_height) / 2, fit_width, fit_height};
 }
 
-// For each of shown pixels, the one of screen pixels under its centre.
+// Stretching screen pixels to shown: for each shown pixel, the screen pixel
+// under its centre.
 std::vector<int> nearest(int screen, int shown) {
     std::vector<int> from(static_cast<size_t>(shown));
     for (int n = 0; n < shown; ++n)
@@ -102,9 +104,47 @@ void lay_out(const SDL_Surface& surface, const Framebuffer& screen) {
     win.repaint_all = true;
 }
 
-// Picture rows that show the same screen row as the one above are copies of it.
+// The smallest part of the screen that holds every pixel differing from what
+// the window shows: most frames change only the orbit's trail and the counter.
+SDL_Rect changed_part(const Framebuffer& screen) {
+    const Framebuffer& shown = win.shown;
+    int width = screen.width, height = screen.height;
+    if (win.repaint_all || std::memcmp(screen.palette, shown.palette, sizeof screen.palette) != 0)
+        return SDL_Rect{0, 0, width, height};
+    const uint8_t* now = screen.pixels.data();
+    const uint8_t* was = shown.pixels.data();
+    int top = height, bottom = 0, left = width, right = 0;
+    for (int y = 0; y < height; ++y, now += width, was += width) {
+        if (std::memcmp(now, was, static_cast<size_t>(width)) == 0) continue;
+        top = std::min(top, y);
+        bottom = y + 1;
+        int x = 0;
+        while (x < left && now[x] == was[x]) ++x;
+        left = x;
+        x = width;
+        while (x > right && now[x - 1] == was[x - 1]) --x;
+        right = x;
+    }
+    return top < bottom ? SDL_Rect{left, top, right - left, bottom - top} : SDL_Rect{};
+}
+
+// The picture's pixels that show part of the screen, in picture coordinates.
+SDL_Rect shown_part(const SDL_Rect& part) {
+    const Layout& layout = win.layout;
+    auto first_showing = [](const std::vector<int>& from, int n) {
+        return static_cast<int>(std::lower_bound(from.begin(), from.end(), n) - from.begin());
+    };
+    int left = first_showing(layout.columns, part.x);
+    int right = first_showing(layout.columns, part.x + part.w);
+    int top = first_showing(layout.rows, part.y * layout.screen_width);
+    int bottom = first_showing(layout.rows, (part.y + part.h) * layout.screen_width);
+    return SDL_Rect{left, top, right - left, bottom - top};
+}
+
+// Draws area (in picture coordinates) in the surface's pixel format. Rows that
+// show the same screen row as the one above are copies of it.
 template <typename Pixel>
-void draw_picture(const Framebuffer& screen, SDL_Surface& surface) {
+void draw_picture(const Framebuffer& screen, SDL_Surface& surface, const SDL_Rect& area) {
     Pixel colours[16];
     for (int n = 0; n < 16; ++n) {
         uint32_t rgb = screen.palette[n];
@@ -112,21 +152,22 @@ void draw_picture(const Framebuffer& screen, SDL_Surface& surface) {
                                                    rgb >> 8 & 0xFF, rgb & 0xFF));
     }
     const Layout& layout = win.layout;
-    const SDL_Rect& picture = layout.picture;
-    uint8_t* line = static_cast<uint8_t*>(surface.pixels) + picture.y * surface.pitch +
-                    picture.x * static_cast<int>(sizeof(Pixel));
-    for (int y = 0; y < picture.h; ++y, line += surface.pitch) {
+    uint8_t* line = static_cast<uint8_t*>(surface.pixels) +
+                    (layout.picture.y + area.y) * surface.pitch +
+                    (layout.picture.x + area.x) * static_cast<int>(sizeof(Pixel));
+    for (int y = area.y; y < area.y + area.h; ++y, line += surface.pitch) {
         Pixel* to = reinterpret_cast<Pixel*>(line);
-        if (y > 0 && layout.rows[y] == layout.rows[y - 1]) {
-            std::memcpy(to, line - surface.pitch, sizeof(Pixel) * static_cast<size_t>(picture.w));
+        if (y > area.y && layout.rows[y] == layout.rows[y - 1]) {
+            std::memcpy(to, line - surface.pitch, sizeof(Pixel) * static_cast<size_t>(area.w));
             continue;
         }
         const uint8_t* from = screen.pixels.data() + layout.rows[y];
-        for (int x = 0; x < picture.w; ++x) to[x] = colours[from[layout.columns[x]] & 15];
+        for (int x = 0; x < area.w; ++x) to[x] = colours[from[layout.columns[area.x + x]] & 15];
     }
 }
 
-// The window surface holds 16 or 32 bits a pixel; window_open checks.
+// Shows what changed since the last present. The window surface holds 16 or
+// 32 bits a pixel; window_open checks.
 void draw_and_present(void) {
     SDL_Surface* surface = SDL_GetWindowSurface(win.window); // new after a resize
     if (!surface) return;
@@ -138,11 +179,14 @@ void draw_and_present(void) {
         return;
     }
     lay_out(*surface, *screen);
+    SDL_Rect area = shown_part(changed_part(*screen));
     if (win.repaint_all) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    if (surface->format->BytesPerPixel == 4) draw_picture<uint32_t>(*screen, *surface);
-    else draw_picture<uint16_t>(*screen, *surface);
+    if (surface->format->BytesPerPixel == 4) draw_picture<uint32_t>(*screen, *surface, area);
+    else draw_picture<uint16_t>(*screen, *surface, area);
+    SDL_Rect changed{win.layout.picture.x + area.x, win.layout.picture.y + area.y, area.w, area.h};
     if (win.repaint_all) SDL_UpdateWindowSurface(win.window);
-    else SDL_UpdateWindowSurfaceRects(win.window, &win.layout.picture, 1);
+    else if (area.w > 0 && area.h > 0) SDL_UpdateWindowSurfaceRects(win.window, &changed, 1);
+    win.shown = *screen;
     win.repaint_all = false;
 }
 
@@ -153,7 +197,7 @@ uint64_t wait_after_present(uint64_t took) {
 }
 
 void present(void) {
-    // Nothing is seen of a hidden window; some systems even block showing it.
+    // Nothing of a hidden window is seen; it is repainted when uncovered.
     if (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
         win.next_frame = SDL_GetPerformanceCounter() + seconds_to_ticks(frame_seconds);
         return;
