@@ -105,8 +105,8 @@ void checkswitches(void) {
 // Far enough for any clipped call of the program to land on the canvas: the
 // texts run off the CGA screen by less than this.
 constexpr int margin = 256;
-// Room around one glyph drawn alone.
-constexpr int glyph_room = 8;
+// Room around one glyph drawn alone, and more than the rows of any (21 at 2:1).
+constexpr int glyph_room = 8, glyph_rows = 48;
 
 struct Pixel {
     int x, y; // from the pen
@@ -154,7 +154,7 @@ void opened(void) {
     replay.open = true;
     replay.canvas = blank(fb.width + 2 * margin, fb.height + 2 * margin);
     replay.drawnrows.assign(static_cast<size_t>(fb.height), false);
-    replay.scratch = blank(fb.width, 2 * glyph_room + 2 * linsize);
+    replay.scratch = blank(fb.width, 2 * glyph_room + glyph_rows);
     replay.mask = static_cast<uint8_t>(fb.colours - 1);
     replay.colour = replay.fill = replay.mask;
     replay.charsize = 0;
