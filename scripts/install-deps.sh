@@ -3,7 +3,7 @@
 set -e
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev hershey-fonts-data
 libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev valgrind"
 
 missing=""
 for p in $PACKAGES; do

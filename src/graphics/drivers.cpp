@@ -1,5 +1,9 @@
 #include "drivers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -191,6 +195,25 @@ int16_t mode_from_file(const std::string& file, const std::string& text, int16_t
     return grInvalidMode;
 }
 
+constexpr int not_regular = -1;
+
+// Opens without waiting and reads only a regular file, so a FIFO or a device
+// in the driver's place cannot hang the start-up. 0, an errno or not_regular.
+int open_driver_file(const std::string& path, FILE** file) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return not_regular;
+    }
+    *file = fdopen(fd, "rb");
+    if (*file) return 0;
+    int failure = errno;
+    close(fd);
+    return failure;
+}
+
 // The file NAME.BGI from path, then from each driver directory, in order.
 int16_t find_user(const std::string& name, int16_t mode, const char* path, ScreenMode* screen,
                   std::string* error) {
@@ -200,18 +223,19 @@ int16_t find_user(const std::string& name, int16_t mode, const char* path, Scree
     std::string looked;
     for (const std::string& place : places) {
         std::string candidate = join(place, file);
-        FILE* f = std::fopen(candidate.c_str(), "rb");
-        if (!f && (errno == ENOENT || errno == ENOTDIR)) {
+        FILE* f = nullptr;
+        int failure = open_driver_file(candidate, &f);
+        if (failure == ENOENT || failure == ENOTDIR) {
             looked += looked.empty() ? "" : ", ";
             looked += place.empty() ? "the current directory" : place;
             continue;
         }
         std::string text;
-        bool read = f && read_capped(f, &text);
-        int saved = errno;
+        if (!failure && !read_capped(f, &text)) failure = errno;
         if (f) std::fclose(f);
-        if (!read) {
-            *error = "cannot read " + candidate + ": " + std::strerror(saved);
+        if (failure) {
+            *error = "cannot read " + candidate + ": " +
+                     (failure == not_regular ? "not a regular file" : std::strerror(failure));
             return grFileNotFound;
         }
         return mode_from_file(candidate, text, mode, screen, error);

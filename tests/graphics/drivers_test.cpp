@@ -404,7 +404,15 @@ TEST_F(DriverFiles, AnUnreadableFileIsNotFound) {
     graph_set_driver_dirs({dir + "/later"});
     Opened o = open_svga(5, dir + "/d");
     EXPECT_EQ(o.driver, grFileNotFound);
-    EXPECT_EQ(o.message.rfind("cannot read " + dir + "/d/SVGA16.BGI: ", 0), 0u) << o.message;
+    EXPECT_EQ(o.message, "cannot read " + dir + "/d/SVGA16.BGI: not a regular file");
+}
+
+TEST_F(DriverFiles, AFifoInTheDriversPlaceIsRefusedWithoutWaiting) {
+    std::filesystem::create_directories(dir + "/p");
+    ASSERT_EQ(mkfifo((dir + "/p/SVGA16.BGI").c_str(), 0600), 0);
+    Opened o = open_svga(5, dir + "/p");
+    EXPECT_EQ(o.driver, grFileNotFound);
+    EXPECT_EQ(o.message, "cannot read " + dir + "/p/SVGA16.BGI: not a regular file");
 }
 
 TEST_F(DriverFiles, AFailedOpeningKeepsThePreviousPicture) {
