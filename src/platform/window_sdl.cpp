@@ -99,8 +99,8 @@ void lay_out(const SDL_Surface& surface, const Framebuffer& screen) {
     SDL_Rect picture = letterbox(surface.w, surface.h);
     std::vector<int> rows = nearest(screen.height, picture.h);
     for (int& row : rows) row *= screen.width;
-    layout = Layout{surface.w,  surface.h, screen.width, screen.height,
-                    picture,    nearest(screen.width, picture.w), std::move(rows)};
+    layout = Layout{surface.w, surface.h, screen.width, screen.height, picture,
+                    nearest(screen.width, picture.w), std::move(rows)};
     win.repaint_all = true;
 }
 
