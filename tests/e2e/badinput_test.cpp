@@ -99,7 +99,7 @@ const BadInput cases[] = {
      "cannot open graphics: SVGA16.BGI not found; looked in the current directory, DIR",
      Trace::complete},
     {"a driver file that is a directory", true, {"--headless"}, {{"SVGA16.BGI/", ""}}, 1,
-     "cannot open graphics: cannot read SVGA16.BGI: Is a directory", Trace::complete},
+     "cannot open graphics: cannot read SVGA16.BGI: not a regular file", Trace::complete},
     {"an empty driver file", true, {"--headless"}, {{"SVGA16.BGI", ""}}, 1,
      "cannot open graphics: SVGA16.BGI: no modes; expected lines of: mode width height colours",
      Trace::complete},
