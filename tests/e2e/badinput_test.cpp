@@ -4,43 +4,17 @@
 // picture behind.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "run.h"
 
 namespace {
 
-bool exists(const std::string& path) {
-    struct stat status;
-    return stat(path.c_str(), &status) == 0;
-}
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Every "DIR" in text replaced by dir.
 std::string indir(std::string text, const std::string& dir) {
     for (size_t at; (at = text.find("DIR")) != std::string::npos;) text.replace(at, 3, dir);
     return text;
-}
-
-// A copy of the high-resolution program alone in dir: the only driver file it
-// can find is the one the case puts there.
-std::string svgacopy(const std::string& dir) {
-    std::string copy = dir + "/velmiran-svga";
-    {
-        std::ifstream in(VELMIRAN_SVGA_BIN, std::ios::binary);
-        std::ofstream out(copy, std::ios::binary);
-        out << in.rdbuf();
-    }
-    chmod(copy.c_str(), 0755);
-    return copy;
 }
 
 enum class Trace { none, complete }; // what is left of the trace afterwards
@@ -130,7 +104,7 @@ void check(const BadInput& c) {
         if (path.back() == '/') ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
         else std::ofstream(path, std::ios::binary) << file.second;
     }
-    std::string program = c.svga ? svgacopy(dir) : VELMIRAN_BIN;
+    std::string program = c.svga ? copyprogram(VELMIRAN_SVGA_BIN, dir) : VELMIRAN_BIN;
     const char* name = c.svga ? "velmiran-svga" : "velmiran";
     std::vector<std::string> args = {"--png", dir + "/screen.png", "--trace", dir + "/trace"};
     for (const std::string& arg : c.args) args.push_back(indir(arg, dir));
@@ -140,12 +114,12 @@ void check(const BadInput& c) {
     std::string expected = std::string(name) + ": " + indir(c.message, dir);
     EXPECT_EQ(run.err.substr(0, expected.size()), expected) << run.err;
     EXPECT_EQ(run.out, ""); // no bell: nothing ran
-    EXPECT_FALSE(exists(dir + "/screen.png"));
+    EXPECT_FALSE(fileexists(dir + "/screen.png"));
     if (c.trace == Trace::none) {
-        EXPECT_FALSE(exists(dir + "/trace"));
+        EXPECT_FALSE(fileexists(dir + "/trace"));
         return;
     }
-    std::string trace = contents(dir + "/trace");
+    std::string trace = readfile(dir + "/trace");
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), '\n');
     std::vector<std::string> lines = readlines(dir + "/trace");

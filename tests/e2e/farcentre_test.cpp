@@ -9,22 +9,6 @@
 
 namespace {
 
-struct Outcome {
-    RunResult result;
-    std::vector<std::string> trace;
-    Png png;
-};
-
-Outcome headless(const std::string& keys) {
-    std::string dir = scratchdir();
-    Outcome run;
-    run.result = runprogram(VELMIRAN_BIN, {"--headless", "--keys", keys, "--trace", dir + "/trace",
-                                           "--png", dir + "/screen.png"});
-    run.trace = readlines(dir + "/trace");
-    readpng(dir + "/screen.png", &run.png);
-    return run;
-}
-
 bool startswith(const std::string& line, const std::string& prefix) {
     return line.compare(0, prefix.size(), prefix) == 0;
 }
@@ -58,7 +42,7 @@ std::vector<uint8_t> withoutcrosshair(Png png) {
 }
 
 TEST(FarCentre, ShowsTheCentreWithoutCrossHairAndTakesNoStep) {
-    const Outcome first = headless("");
+    const Outcome first = headless(VELMIRAN_BIN, "");
     ASSERT_EQ(first.png.width, 640);
     const std::vector<uint8_t> empty = withoutcrosshair(first.png);
     const struct {
@@ -84,7 +68,7 @@ TEST(FarCentre, ShowsTheCentreWithoutCrossHairAndTakesNoStep) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        Outcome run = headless(c.keys);
+        Outcome run = headless(VELMIRAN_BIN, c.keys);
         EXPECT_EQ(run.result.status, 0) << run.result.err;
         EXPECT_EQ(run.result.out, ""); // no escape, no bell
         std::vector<std::string> orbit = lastorbit(run.trace);
@@ -102,8 +86,8 @@ TEST(FarCentre, ShowsTheCentreWithoutCrossHairAndTakesNoStep) {
 }
 
 TEST(FarCentre, BackInViewTheCrossHairAndTheStepsReturn) {
-    const Outcome first = headless("");
-    Outcome run = headless("* * * * Home*423 End*423 s");
+    const Outcome first = headless(VELMIRAN_BIN, "");
+    Outcome run = headless(VELMIRAN_BIN, "* * * * Home*423 End*423 s");
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(lastwith(run.trace, "outtextxy(0, 468, "),
               "outtextxy(0, 468, \"R:+0.00000000 I:+0.00000000 st:0.03125000\")");

@@ -11,26 +11,6 @@ const uint32_t pc_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA000
                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                  0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-struct Outcome {
-    RunResult result;
-    std::vector<std::string> trace;
-    Png png;
-};
-
-// A headless run of the program with a key script, keeping its trace and PNG.
-Outcome headless(const std::string& program, const std::string& keys,
-             std::vector<std::string> extra = {}) {
-    std::string dir = scratchdir();
-    std::vector<std::string> args = {"--headless", "--keys", keys, "--trace", dir + "/trace",
-                                     "--png", dir + "/screen.png"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    Outcome run;
-    run.result = runprogram(program, args);
-    run.trace = readlines(dir + "/trace");
-    readpng(dir + "/screen.png", &run.png);
-    return run;
-}
-
 size_t countlines(const std::vector<std::string>& trace, const std::string& line) {
     return static_cast<size_t>(std::count(trace.begin(), trace.end(), line));
 }
@@ -332,13 +312,7 @@ TEST(Headless, TheHighResolutionBuild) {
 TEST(Headless, AMissingOrBrokenDriverFileIsReported) {
     // A copy of the program with no driver file beside it.
     std::string dir = scratchdir();
-    std::string copy = dir + "/velmiran-svga";
-    {
-        std::ifstream in(VELMIRAN_SVGA_BIN, std::ios::binary);
-        std::ofstream out(copy, std::ios::binary);
-        out << in.rdbuf();
-    }
-    ASSERT_EQ(runprogram("/bin/chmod", {"+x", copy}).status, 0);
+    std::string copy = copyprogram(VELMIRAN_SVGA_BIN, dir);
     std::string png = dir + "/screen.png";
     RunResult missing = runprogram(copy, {"--headless", "--png", png}, dir);
     EXPECT_EQ(missing.status, 1);

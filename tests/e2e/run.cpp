@@ -1,12 +1,14 @@
 #include "run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 static std::string drain(int fd) {
     std::string s;
@@ -87,6 +89,40 @@ std::vector<std::string> readlines(const std::string& path) {
     std::ifstream in(path);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
+}
+
+std::string readfile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool fileexists(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
+
+Outcome headless(const std::string& program, const std::string& keys,
+                 std::vector<std::string> extra) {
+    std::string dir = scratchdir();
+    std::vector<std::string> args = {"--headless", "--keys", keys, "--trace", dir + "/trace",
+                                     "--png", dir + "/screen.png"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Outcome run;
+    run.result = runprogram(program, args);
+    run.trace = readlines(dir + "/trace");
+    readpng(dir + "/screen.png", &run.png);
+    return run;
+}
+
+std::string copyprogram(const std::string& program, const std::string& dir) {
+    std::string copy = dir + program.substr(program.rfind('/'));
+    {
+        std::ifstream in(program, std::ios::binary);
+        std::ofstream out(copy, std::ios::binary);
+        out << in.rdbuf();
+    }
+    chmod(copy.c_str(), 0755);
+    return copy;
 }
 
 std::string scratchdir() {

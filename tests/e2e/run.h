@@ -23,5 +23,19 @@ struct Png {
 bool readpng(const std::string& path, Png* png);
 
 std::vector<std::string> readlines(const std::string& path);
+std::string readfile(const std::string& path);
+bool fileexists(const std::string& path);
+
+// A headless run of program with a key script, keeping its trace and final screen.
+struct Outcome {
+    RunResult result;
+    std::vector<std::string> trace;
+    Png png;
+};
+Outcome headless(const std::string& program, const std::string& keys,
+                 std::vector<std::string> extra = {});
+
+// A copy of program alone in dir, so it finds only the driver files put there.
+std::string copyprogram(const std::string& program, const std::string& dir);
 // A fresh empty directory for one test.
 std::string scratchdir();
