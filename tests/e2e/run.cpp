@@ -1,14 +1,16 @@
 #include "run.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+
+#include "readpng.h"
 
 static std::string drain(int fd) {
     std::string s;
@@ -54,33 +56,14 @@ RunResult runprogram(const std::string& program, const std::vector<std::string>&
 bool readpng(const std::string& path, Png* png) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    png_structp rd = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(rd);
-    if (setjmp(png_jmpbuf(rd))) {
-        png_destroy_read_struct(&rd, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(rd, f);
-    png_read_info(rd, info);
-    if (png_get_color_type(rd, info) != PNG_COLOR_TYPE_PALETTE) longjmp(png_jmpbuf(rd), 1);
-    if (png_get_bit_depth(rd, info) < 8) png_set_packing(rd);
-    png_read_update_info(rd, info);
-    png->width = static_cast<int>(png_get_image_width(rd, info));
-    png->height = static_cast<int>(png_get_image_height(rd, info));
-    png_colorp colours = nullptr;
-    int count = 0;
-    png_get_PLTE(rd, info, &colours, &count);
-    png->palette.clear();
-    for (int i = 0; i < count; i++)
-        png->palette.push_back(uint32_t(colours[i].red) << 16 | uint32_t(colours[i].green) << 8 |
-                               colours[i].blue);
-    png->pixels.assign(static_cast<size_t>(png->width) * png->height, 0);
-    std::vector<png_bytep> rows(static_cast<size_t>(png->height));
-    for (int y = 0; y < png->height; y++) rows[y] = &png->pixels[static_cast<size_t>(y) * png->width];
-    png_read_image(rd, rows.data());
-    png_destroy_read_struct(&rd, &info, nullptr);
+    ReadBack back;
+    bool ok = read_png(f, &back) && back.colour_type == PNG_COLOR_TYPE_PALETTE;
     std::fclose(f);
+    if (!ok) return false;
+    png->width = back.width;
+    png->height = back.height;
+    png->palette = back.palette;
+    png->pixels = back.pixels;
     return true;
 }
 
