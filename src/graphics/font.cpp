@@ -14,26 +14,24 @@ namespace {
 constexpr int extent_steps = 10;
 
 struct ScaledSegment {
-    int x1, y1, x2, y2; // pixels from the glyph's top-left corner
+    int x1, y1, x2, y2; // pixels from the glyph's pen position
 };
-// A glyph's strokes rasterised once: the pixels they cover, as offsets from
-// the glyph's top-left corner into a screen of row_width, and their bounds.
+// A glyph rasterised once at one scale: the pixels its strokes cover, as
+// offsets from the pen position into a screen of row_width, their bounds and
+// how far the pen then moves.
 struct GlyphPixels {
-    size_t first, count;
-    int left, top, right, bottom;
-};
-struct ScaledGlyph {
-    int advance;
-    size_t first_segment, segment_count;
-    GlyphPixels pixels;
+    uint32_t first = 0, count = 0;
+    int16_t left = 0, top = 0, right = -1, bottom = -1;
+    int16_t advance = 0;
 };
 struct ScaledFont {
     TextScale scale;
-    int row_width;
-    ScaledGlyph glyphs[font_glyph_count];
-    std::vector<ScaledSegment> segments;
-    std::vector<ptrdiff_t> offsets;
-    std::vector<int16_t> dx, dy; // the same pixels as columns and rows, for clipped glyphs
+    int row_width = 0;
+    // By character code: codes the font lacks have no pixels and no advance.
+    GlyphPixels chars[256];
+    int top = 0, bottom = 0; // the rows between which every glyph's pixels lie
+    std::vector<int32_t> offsets; // a glyph spans few rows, so 32 bits always hold them
+    std::vector<int16_t> dx, dy;  // the same pixels as columns and rows, for clipped glyphs
 };
 
 long long floor_div(long long n, long long d) {
@@ -57,36 +55,36 @@ constexpr int column_phase = 2, row_phase = 1;
 // Draws the glyph's strokes into a scratch screen of its own size and keeps
 // the pixels they cover: the same pixels raster_line gives anywhere, since a
 // line's pattern does not depend on where it lies.
-void rasterise_glyph(ScaledFont& font, ScaledGlyph& g) {
-    GlyphPixels& gp = g.pixels;
-    gp = {font.offsets.size(), 0, 0, 0, -1, -1};
-    if (g.segment_count == 0) return;
-    const ScaledSegment* segs = &font.segments[g.first_segment];
-    gp.left = gp.right = segs[0].x1;
-    gp.top = gp.bottom = segs[0].y1;
-    for (size_t k = 0; k < g.segment_count; k++) {
-        gp.left = std::min({gp.left, segs[k].x1, segs[k].x2});
-        gp.right = std::max({gp.right, segs[k].x1, segs[k].x2});
-        gp.top = std::min({gp.top, segs[k].y1, segs[k].y2});
-        gp.bottom = std::max({gp.bottom, segs[k].y1, segs[k].y2});
+void rasterise_glyph(ScaledFont& font, const std::vector<ScaledSegment>& segs, GlyphPixels& gp) {
+    gp.first = static_cast<uint32_t>(font.offsets.size());
+    if (segs.empty()) return;
+    int left = segs[0].x1, right = left, top = segs[0].y1, bottom = top;
+    for (const ScaledSegment& seg : segs) {
+        left = std::min({left, seg.x1, seg.x2});
+        right = std::max({right, seg.x1, seg.x2});
+        top = std::min({top, seg.y1, seg.y2});
+        bottom = std::max({bottom, seg.y1, seg.y2});
     }
     Framebuffer scratch;
-    scratch.width = gp.right - gp.left + 1;
-    scratch.height = gp.bottom - gp.top + 1;
+    scratch.width = right - left + 1;
+    scratch.height = bottom - top + 1;
     scratch.colours = 2;
     scratch.pixels.assign(static_cast<size_t>(scratch.width) * scratch.height, 0);
-    for (size_t k = 0; k < g.segment_count; k++)
-        raster_line(scratch, segs[k].x1 - gp.left, segs[k].y1 - gp.top, segs[k].x2 - gp.left,
-                    segs[k].y2 - gp.top, 1);
+    for (const ScaledSegment& seg : segs)
+        raster_line(scratch, seg.x1 - left, seg.y1 - top, seg.x2 - left, seg.y2 - top, 1);
     for (int y = 0; y < scratch.height; y++)
         for (int x = 0; x < scratch.width; x++) {
             if (!scratch.pixels[static_cast<size_t>(y) * scratch.width + x]) continue;
-            const int col = x + gp.left, row = y + gp.top;
-            font.offsets.push_back(static_cast<ptrdiff_t>(row) * font.row_width + col);
+            const int col = x + left, row = y + top;
+            font.offsets.push_back(row * font.row_width + col);
             font.dx.push_back(static_cast<int16_t>(col));
             font.dy.push_back(static_cast<int16_t>(row));
         }
-    gp.count = font.offsets.size() - gp.first;
+    gp.count = static_cast<uint32_t>(font.offsets.size()) - gp.first;
+    gp.left = static_cast<int16_t>(left);
+    gp.right = static_cast<int16_t>(right);
+    gp.top = static_cast<int16_t>(top);
+    gp.bottom = static_cast<int16_t>(bottom);
 }
 
 ScaledFont scale_font(TextScale scale, int row_width) {
@@ -98,14 +96,20 @@ ScaledFont scale_font(TextScale scale, int row_width) {
         return to_pixels(x - g.left, scale.multx, scale.divx, column_phase);
     };
     auto py = [&](int y) { return to_pixels(y - font_top, scale.multy, scale.divy, row_phase); };
+    std::vector<ScaledSegment> segs;
     for (int i = 0; i < font_glyph_count; i++) {
         const FontGlyph& g = font_glyphs[i];
-        font.glyphs[i] = {px(g.right, g), font.segments.size(), g.segment_count, {}};
+        segs.clear();
         for (int k = g.first_segment; k < g.first_segment + g.segment_count; k++) {
-            const FontSegment& s = font_segments[k];
-            font.segments.push_back({px(s.x1, g), py(s.y1), px(s.x2, g), py(s.y2)});
+            const FontSegment& seg = font_segments[k];
+            segs.push_back({px(seg.x1, g), py(seg.y1), px(seg.x2, g), py(seg.y2)});
         }
-        rasterise_glyph(font, font.glyphs[i]);
+        GlyphPixels& gp = font.chars[font_first_char + i];
+        gp.advance = static_cast<int16_t>(px(g.right, g));
+        rasterise_glyph(font, segs, gp);
+        if (gp.count == 0) continue;
+        font.top = std::min<int>(font.top, gp.top);
+        font.bottom = std::max<int>(font.bottom, gp.bottom);
     }
     return font;
 }
@@ -127,22 +131,20 @@ const ScaledFont& scaled_font(TextScale scale, int row_width) {
     return cache;
 }
 
-void draw_glyph(Framebuffer& fb, int x, int y, const ScaledFont& font, const GlyphPixels& gp,
+// Locals throughout, so the byte stores cannot make the compiler reload the bounds.
+void store_pixels(uint8_t* origin, const int32_t* offset, size_t count, uint8_t colour) {
+    const int32_t* const end = offset + count;
+    for (; offset != end; offset++) origin[*offset] = colour;
+}
+
+void clip_glyph(Framebuffer& fb, int x, int y, const ScaledFont& font, const GlyphPixels& gp,
                 uint8_t colour) {
-    if (x + gp.left >= 0 && x + gp.right < fb.width && y + gp.top >= 0 &&
-        y + gp.bottom < fb.height) {
-        uint8_t* origin = fb.pixels.data() + static_cast<ptrdiff_t>(y) * fb.width + x;
-        const ptrdiff_t* offset = &font.offsets[gp.first];
-        for (size_t k = 0; k < gp.count; k++) origin[offset[k]] = colour;
-        return;
-    }
     for (size_t k = gp.first; k < gp.first + gp.count; k++)
         raster_pixel(fb, x + font.dx[k], y + font.dy[k], colour);
 }
 
-const ScaledGlyph* glyph_of(const ScaledFont& font, char c) {
-    const int index = static_cast<unsigned char>(c) - font_first_char;
-    return index >= 0 && index < font_glyph_count ? &font.glyphs[index] : nullptr;
+const GlyphPixels& glyph_of(const ScaledFont& font, const char* c) {
+    return font.chars[static_cast<unsigned char>(*c)];
 }
 
 } // namespace
@@ -151,19 +153,27 @@ int font_text_width(const char* text, TextScale scale) {
     assert(text);
     const ScaledFont& font = scaled_font(scale, any_row_width);
     int width = 0;
-    for (const char* c = text; *c; c++)
-        if (const ScaledGlyph* g = glyph_of(font, *c)) width += g->advance;
+    for (const char* c = text; *c; c++) width += glyph_of(font, c).advance;
     return width;
 }
 
+// Rows are checked once for the whole text, columns for each glyph; a glyph
+// that leaves the screen is drawn pixel by pixel.
 void font_draw_text(Framebuffer& fb, int x, int y, const char* text, TextScale scale,
                     uint8_t colour) {
     assert(text);
     const ScaledFont& font = scaled_font(scale, fb.width);
+    const bool rows_inside = y + font.top >= 0 && y + font.bottom < fb.height;
+    uint8_t* const row = rows_inside ? fb.pixels.data() + static_cast<ptrdiff_t>(y) * fb.width
+                                     : nullptr;
+    const int32_t* const offsets = font.offsets.data();
+    const int width = fb.width;
     for (const char* c = text; *c; c++) {
-        const ScaledGlyph* g = glyph_of(font, *c);
-        if (!g) continue;
-        draw_glyph(fb, x, y, font, g->pixels, colour);
-        x += g->advance;
+        const GlyphPixels& gp = glyph_of(font, c);
+        if (rows_inside && x + gp.left >= 0 && x + gp.right < width)
+            store_pixels(row + x, offsets + gp.first, gp.count, colour);
+        else
+            clip_glyph(fb, x, y, font, gp, colour);
+        x += gp.advance;
     }
 }

@@ -221,9 +221,10 @@ int16_t getpixel(int16_t x, int16_t y) {
     return result;
 }
 
+// Traced first, so the drawing is a tail call: a trail draws sixteen lines a step.
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    if (!closed()) raster_line(g.screen, x1, y1, x2, y2, g.colour);
     if (trace_file) trace_line("line(%d, %d, %d, %d)", x1, y1, x2, y2);
+    if (!closed()) raster_line(g.screen, x1, y1, x2, y2, g.colour);
 }
 
 void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {

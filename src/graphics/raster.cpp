@@ -35,9 +35,34 @@ struct MajorRun {
     ptrdiff_t major_unit, minor_unit; // bytes between neighbouring pixels
 };
 
+// Writes steps first..last from the pixel p of step first, where rest is the
+// remainder of that step's 2 i dminor + dmajor over 2 dmajor.
+void walk_run(uint8_t* p, const MajorRun& r, int64_t first, int64_t last, int64_t rest,
+              uint8_t colour) {
+    const int64_t D2 = 2 * int64_t{r.dmajor}, d2 = 2 * int64_t{r.dminor};
+    const ptrdiff_t major_step = r.major_unit, minor_step = r.sminor * r.minor_unit;
+    for (int64_t i = first; i <= last; i++) {
+        *p = colour;
+        p += major_step;
+        rest += d2;
+        if (rest >= D2) {
+            rest -= D2;
+            p += minor_step;
+        }
+    }
+}
+
 // Clips the steps to those on the screen in closed form, then walks them.
 void draw_run(Framebuffer& fb, const MajorRun& r, uint8_t colour) {
     const int64_t D = r.dmajor, d = r.dminor;
+    // Both ends on the screen, as trail lines nearly always are: no clipping.
+    if (r.major0 >= 0 && r.major0 + D < r.major_size && r.minor0 >= 0 &&
+        r.minor0 < r.minor_size) {
+        const int64_t minor_end = r.minor0 + r.sminor * d;
+        if (minor_end >= 0 && minor_end < r.minor_size)
+            return walk_run(fb.pixels.data() + r.major0 * r.major_unit + r.minor0 * r.minor_unit,
+                            r, 0, D, D, colour);
+    }
     int64_t first = std::max<int64_t>(0, -r.major0);
     int64_t last = std::min<int64_t>(D, r.major_size - 1 - r.major0);
     // the minor offsets k that stay on the screen, then the steps that reach them
@@ -53,28 +78,18 @@ void draw_run(Framebuffer& fb, const MajorRun& r, uint8_t colour) {
 
     int64_t numerator = 2 * first * d + D;
     int64_t k = numerator / (2 * D);
-    int64_t rest = numerator - 2 * D * k;
-    const ptrdiff_t minor_step = r.sminor * r.minor_unit;
-    uint8_t* p = fb.pixels.data() + (r.major0 + first) * r.major_unit +
-                 (r.minor0 + r.sminor * k) * r.minor_unit;
-    for (int64_t i = first; i <= last; i++) {
-        *p = colour;
-        p += r.major_unit;
-        rest += 2 * d;
-        if (rest >= 2 * D) {
-            rest -= 2 * D;
-            p += minor_step;
-        }
-    }
+    walk_run(fb.pixels.data() + (r.major0 + first) * r.major_unit +
+                 (r.minor0 + r.sminor * k) * r.minor_unit,
+             r, first, last, numerator - 2 * D * k, colour);
 }
 
 } // namespace
 
-void raster_line(Framebuffer& fb, int x1, int y1, int x2, int y2, uint8_t colour) {
+// Kept out of raster_line, so the one-pixel lines of a settled orbit cost a
+// test and a store.
+static void raster_long_line(Framebuffer& fb, int x1, int y1, int x2, int y2, uint8_t colour) {
     const ptrdiff_t row = fb.width;
-    if (x1 == x2 && y1 == y2) {
-        raster_pixel(fb, x1, y1, colour);
-    } else if (std::abs(x2 - x1) >= std::abs(y2 - y1)) {
+    if (std::abs(x2 - x1) >= std::abs(y2 - y1)) {
         if (x2 < x1) {
             std::swap(x1, x2);
             std::swap(y1, y2);
@@ -91,6 +106,11 @@ void raster_line(Framebuffer& fb, int x1, int y1, int x2, int y2, uint8_t colour
                       row, 1},
                  colour);
     }
+}
+
+void raster_line(Framebuffer& fb, int x1, int y1, int x2, int y2, uint8_t colour) {
+    if (x1 == x2 && y1 == y2) raster_pixel(fb, x1, y1, colour);
+    else raster_long_line(fb, x1, y1, x2, y2, colour);
 }
 
 void raster_bar(Framebuffer& fb, int left, int top, int right, int bottom, uint8_t colour) {

@@ -17,14 +17,19 @@ uint32_t orbcount = 0;
 char string[128];
 int16_t maxcol = 0;
 int16_t linsize = 12;
-ORBPNT trailring = nullptr;
+ORBPNT volatile trailring = nullptr;
 
 // Truncates toward zero and holds the result inside 16 bits, so a point far
 // off the screen still lies beyond the border it passed. NaN counts as far left.
+// Rounds in the current mode, then steps back toward zero where that went
+// past v: the same as a cast, without switching the x87 rounding mode twice.
 static int16_t topixel(long double v) {
     if (!(v > -32768.0L)) return INT16_MIN;
     if (v >= 32767.0L) return INT16_MAX;
-    return static_cast<int16_t>(v);
+    // The rounding direction is as good as random, so no branch on it.
+    const long rounded = std::lrint(v);
+    const long back = static_cast<long>(v >= 0 && rounded > v) - static_cast<long>(v < 0 && rounded < v);
+    return static_cast<int16_t>(rounded - back);
 }
 
 int16_t planecolumn(const IMAGE* impnt, double real) {
@@ -54,10 +59,27 @@ void ringbells(const char* bells) {
     platform_bell(static_cast<int>(std::strlen(bells)));
 }
 
+// Writes label, then count right-aligned in nine columns, then two spaces
+// into string: what "%9lu  " prints, without printf's cost on every step.
+static void formatcount(const char* label, uint32_t count) {
+    char digits[10];
+    int first = 10; // the digits are digits[first..9]
+    do {
+        digits[--first] = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count);
+    char* out = string;
+    while (*label) *out++ = *label++;
+    for (int column = 10 - first; column < 9; column++) *out++ = ' ';
+    for (int k = first; k < 10; k++) *out++ = digits[k];
+    *out++ = ' ';
+    *out++ = ' ';
+    *out = '\0';
+}
+
 static void reportescape(const IMAGE* impnt) {
     ringbells("\a\a");
-    uint32_t next = orbcount + 1u;
-    std::snprintf(string, sizeof string, "Orbit out at: %9lu  ", static_cast<unsigned long>(next));
+    formatcount("Orbit out at: ", orbcount + 1u);
     bar(static_cast<int16_t>(impnt->maxx - textwidth(string)), impnt->maxy, impnt->maxx,
         impnt->maxytxt);
     outtextxy(static_cast<int16_t>(impnt->maxx - textwidth(string)),
@@ -112,7 +134,7 @@ ORBPNT draworbit(const IMAGE* impnt, ORBPNT cqp) {
         putpixel(cqp->x2, cqp->y2, 15);
     }
     orbcount++;
-    std::snprintf(string, sizeof string, "orbit: %9lu  ", static_cast<unsigned long>(orbcount));
+    formatcount("orbit: ", orbcount);
     bar(impnt->midx, impnt->maxy, static_cast<int16_t>(impnt->midx + textwidth(string)),
         impnt->maxytxt);
     outtextxy(impnt->midx, static_cast<int16_t>(impnt->maxy + 1), string);

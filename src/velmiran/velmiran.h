@@ -39,8 +39,9 @@ extern char string[128];   // shared by the title, help, counter and escape text
 extern int16_t maxcol;
 extern int16_t linsize;
 // The ring buildring made last. It is never freed; this keeps it reachable
-// until the program ends, so leak checkers do not count it as lost.
-extern ORBPNT trailring;
+// until the program ends, so leak checkers do not count it as lost. Volatile,
+// as nothing reads it: link-time optimisation would drop the store.
+extern ORBPNT volatile trailring;
 
 int16_t onestep(CMPLX* cmplxpnt, const CMPLX* ceepnt, const IMAGE* impnt, ORBPNT cqpnt);
 ORBPNT draworbit(const IMAGE* impnt, ORBPNT cqp);

@@ -66,4 +66,25 @@ TEST(Geometry, MapsThePlaneTruncatingTowardZero) {
     EXPECT_EQ(planerow(&im, 1e9), INT16_MIN);
 }
 
+// Where rounding to the nearest pixel would go the other way: halves, values
+// just short of a whole pixel, and both signs.
+TEST(Geometry, TruncatesWhereRoundingWouldDiffer) {
+    IMAGE im{};
+    im.diff = 2;
+    im.xfact = 1;
+    const struct {
+        double real;
+        int16_t column;
+    } cases[] = {
+        {0.25, 0},   {0.75, 1},   {1.25, 2},    {0.999, 1},   {-0.25, 0},
+        {-0.75, -1}, {-1.25, -2}, {-0.999, -1}, {1.0 - 0x1p-53, 1}, {-(1.0 - 0x1p-53), -1},
+        {16383.75, 32767}, {-16383.75, -32767},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "2 * " << c.real);
+        EXPECT_EQ(planecolumn(&im, c.real), c.column);
+        EXPECT_EQ(planerow(&im, -c.real), c.column);
+    }
+}
+
 } // namespace
