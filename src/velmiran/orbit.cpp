@@ -23,7 +23,7 @@ ORBPNT volatile trailring = nullptr;
 // off the screen still lies beyond the border it passed. NaN counts as far left.
 // Rounds in the current mode, then steps back toward zero where that went
 // past v: the same as a cast, without switching the x87 rounding mode twice.
-static int16_t topixel(long double v) {
+static inline int16_t topixel(long double v) {
     if (!(v > -32768.0L)) return INT16_MIN;
     if (v >= 32767.0L) return INT16_MAX;
     // The rounding direction is as good as random, so no branch on it.
@@ -59,22 +59,21 @@ void ringbells(const char* bells) {
     platform_bell(static_cast<int>(std::strlen(bells)));
 }
 
-// Writes label, then count right-aligned in nine columns, then two spaces
-// into string: what "%9lu  " prints, without printf's cost on every step.
-static void formatcount(const char* label, uint32_t count) {
-    char digits[10];
-    int first = 10; // the digits are digits[first..9]
+// Writes label, then count right-aligned in nine columns (ten when it needs
+// them), then two spaces into string: what "%9lu  " prints, without printf's
+// cost on every step.
+template <size_t N>
+static void formatcount(const char (&label)[N], uint32_t count) {
+    std::memcpy(string, label, N - 1);
+    char* const field = string + N - 1;
+    char* const end = field + (count >= 1000000000u ? 10 : 9);
+    char* digit = end;
     do {
-        digits[--first] = static_cast<char>('0' + count % 10);
+        *--digit = static_cast<char>('0' + count % 10);
         count /= 10;
     } while (count);
-    char* out = string;
-    while (*label) *out++ = *label++;
-    for (int column = 10 - first; column < 9; column++) *out++ = ' ';
-    for (int k = first; k < 10; k++) *out++ = digits[k];
-    *out++ = ' ';
-    *out++ = ' ';
-    *out = '\0';
+    while (digit > field) *--digit = ' ';
+    std::memcpy(end, "  ", 3);
 }
 
 static void reportescape(const IMAGE* impnt) {
