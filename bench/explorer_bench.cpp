@@ -25,15 +25,15 @@ const StartPoint points[] = {
     {"chaotic", {-1.9921875, 0.0}},
 };
 
+void startkeys(const char* keys) {
+    const char* argv[] = {"velmiran_bench", "--headless", "--keys", keys};
+    platform_start(4, const_cast<char**>(argv), ProgramInfo{"velmiran_bench", false});
+}
+
 // Opens the screen of a build (false: 640 x 480, true: 1024 x 768) the way
 // the programs do, with a headless key source that never runs out.
 void openbuild(bool svga) {
-    static bool started = false;
-    if (!started) {
-        const char* argv[] = {"velmiran_bench", "--headless", "--keys", "wait:1000000000"};
-        platform_start(4, const_cast<char**>(argv), ProgramInfo{"velmiran_bench", false});
-        started = true;
-    }
+    startkeys("wait:1000000000");
     closegraph();
     int16_t driver = VGA, mode = 2;
     registerbgifont(small_font);
@@ -68,11 +68,18 @@ struct Orbit {
     }
 };
 
+// One pass of automatic mode as the program runs it: the poll, the key
+// dispatch, the step, the trail and the counter.
 void BM_Step(benchmark::State& state) {
     openbuild(state.range(1) != 0);
-    Orbit orbit(points[state.range(0)].c);
-    for (int n = 0; n < 1000; n++) orbit.step(); // past the start-up transient
-    for (auto _ : state) orbit.step();
+    startkeys("A wait:1000000000");
+    ORBPNT ring = buildring();
+    CMPLX center = points[state.range(0)].c, curpoint = center;
+    char ch = 0;
+    key = 0;
+    ManualShow = -1;
+    for (int n = 0; n < 1000; n++) ring = mainpass(ring, &center, &curpoint, &ch); // past the start
+    for (auto _ : state) ring = mainpass(ring, &center, &curpoint, &ch);
     state.SetLabel(points[state.range(0)].name);
     state.SetItemsProcessed(state.iterations());
 }

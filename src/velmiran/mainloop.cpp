@@ -99,14 +99,18 @@ static ORBPNT dispatch(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
     return cqhead;
 }
 
+ORBPNT mainpass(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint, char* ch) {
+    if (key != 0 && (keystruck() || ManualShow != 0)) {
+        key = pressedkey();
+        *ch = static_cast<char>(std::toupper(key & 0xFF));
+    }
+    return dispatch(cqhead, curpoint, center);
+}
+
 void mainloop(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint) {
     key = 0;
     char ch = 0;
     do {
-        if (key != 0 && (keystruck() || ManualShow != 0)) {
-            key = pressedkey();
-            ch = static_cast<char>(std::toupper(key & 0xFF));
-        }
-        cqhead = dispatch(cqhead, curpoint, center);
+        cqhead = mainpass(cqhead, center, curpoint, &ch);
     } while (ch != 27);
 }

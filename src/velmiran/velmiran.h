@@ -61,5 +61,8 @@ void ringbells(const char* bells);
 
 // Empties the trail, starts the orbit at c and redraws the whole screen.
 void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center);
-// Runs passes until Esc has been read and acted on.
+// One pass: reads a key when one is due, then carries out one action;
+// returns the newest trail segment, and sets *ch to the character of a key read.
+ORBPNT mainpass(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint, char* ch);
+// Runs passes from a pending restart until Esc has been read and acted on.
 void mainloop(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint);
