@@ -29,7 +29,9 @@ struct ScaledFont {
     int row_width = 0;
     // By character code: codes the font lacks have no pixels and no advance.
     GlyphPixels chars[256];
-    int top = 0, bottom = 0; // the rows between which every glyph's pixels lie
+    // Bounds of every glyph's pixels around its pen position and advance, so
+    // text wholly on the screen is drawn without a check per glyph.
+    int top = 0, bottom = 0, left = 0, right_beyond_advance = 0;
     std::vector<int32_t> offsets; // a glyph spans few rows, so 32 bits always hold them
     std::vector<int16_t> dx, dy;  // the same pixels as columns and rows, for clipped glyphs
 };
@@ -110,6 +112,8 @@ ScaledFont scale_font(TextScale scale, int row_width) {
         if (gp.count == 0) continue;
         font.top = std::min<int>(font.top, gp.top);
         font.bottom = std::max<int>(font.bottom, gp.bottom);
+        font.left = std::min<int>(font.left, gp.left);
+        font.right_beyond_advance = std::max(font.right_beyond_advance, gp.right - gp.advance);
     }
     return font;
 }
@@ -147,30 +151,42 @@ const GlyphPixels& glyph_of(const ScaledFont& font, const char* c) {
     return font.chars[static_cast<unsigned char>(*c)];
 }
 
-} // namespace
-
-int font_text_width(const char* text, TextScale scale) {
-    assert(text);
-    const ScaledFont& font = scaled_font(scale, any_row_width);
+int text_width(const ScaledFont& font, const char* text) {
     int width = 0;
     for (const char* c = text; *c; c++) width += glyph_of(font, c).advance;
     return width;
 }
 
-// Rows are checked once for the whole text, columns for each glyph; a glyph
-// that leaves the screen is drawn pixel by pixel.
+} // namespace
+
+int font_text_width(const char* text, TextScale scale) {
+    assert(text);
+    return text_width(scaled_font(scale, any_row_width), text);
+}
+
+// Text wholly on the screen is checked once; text that leaves it is drawn
+// glyph by glyph, and a glyph that leaves it pixel by pixel.
 void font_draw_text(Framebuffer& fb, int x, int y, const char* text, TextScale scale,
                     uint8_t colour) {
     assert(text);
     const ScaledFont& font = scaled_font(scale, fb.width);
+    const int32_t* const offsets = font.offsets.data();
     const bool rows_inside = y + font.top >= 0 && y + font.bottom < fb.height;
     uint8_t* const row = rows_inside ? fb.pixels.data() + static_cast<ptrdiff_t>(y) * fb.width
                                      : nullptr;
-    const int32_t* const offsets = font.offsets.data();
-    const int width = fb.width;
+    if (rows_inside && x + font.left >= 0 &&
+        x + text_width(font, text) + font.right_beyond_advance < fb.width) {
+        uint8_t* pen = row + x;
+        for (const char* c = text; *c; c++) {
+            const GlyphPixels& gp = glyph_of(font, c);
+            store_pixels(pen, offsets + gp.first, gp.count, colour);
+            pen += gp.advance;
+        }
+        return;
+    }
     for (const char* c = text; *c; c++) {
         const GlyphPixels& gp = glyph_of(font, c);
-        if (rows_inside && x + gp.left >= 0 && x + gp.right < width)
+        if (rows_inside && x + gp.left >= 0 && x + gp.right < fb.width)
             store_pixels(row + x, offsets + gp.first, gp.count, colour);
         else
             clip_glyph(fb, x, y, font, gp, colour);
