@@ -39,6 +39,11 @@ struct MajorRun {
 // remainder of that step's 2 i dminor + dmajor over 2 dmajor.
 void walk_run(uint8_t* p, const MajorRun& r, int64_t first, int64_t last, int64_t rest,
               uint8_t colour) {
+    // A horizontal line is a single span, as every line of an orbit on the real axis is.
+    if (r.dminor == 0 && r.major_unit == 1) {
+        std::memset(p, colour, static_cast<size_t>(last - first + 1));
+        return;
+    }
     const int64_t D2 = 2 * int64_t{r.dmajor}, d2 = 2 * int64_t{r.dminor};
     const ptrdiff_t major_step = r.major_unit, minor_step = r.sminor * r.minor_unit;
     for (int64_t i = first; i <= last; i++) {
