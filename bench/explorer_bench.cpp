@@ -85,25 +85,31 @@ void BM_Step(benchmark::State& state) {
 }
 BENCHMARK(BM_Step)->ArgsProduct({{0, 1, 2}, {0, 1}});
 
-// What one step of an orbit writes, recorded from the real program.
+// What one step of an orbit writes, recorded from the real program. Kept
+// compact and contiguous, so replaying them reads from the nearest caches:
+// the floor is the cost of the pixels, not of fetching a replay log.
 struct StepPixels {
     struct Segment {
         int16_t x1, y1, x2, y2;
         uint8_t colour;
     };
-    std::vector<Segment> segments;
-    char counter[128];
+    Segment segments[TRAIL_LENGTH];
+    int segment_count = 0;
+    char counter[24];
 };
+constexpr size_t recorded_steps = 1024; // a power of two; the counter's last digits all vary
 
-std::vector<StepPixels> recordsteps(CMPLX c, int count) {
+std::vector<StepPixels> recordsteps(CMPLX c) {
     Orbit orbit(c);
     for (int n = 0; n < 1000; n++) orbit.step();
-    std::vector<StepPixels> steps(static_cast<size_t>(count));
+    std::vector<StepPixels> steps(recorded_steps);
     for (StepPixels& s : steps) {
         orbit.step();
         ORBPNT p = orbit.cqhead->next;
         for (int age = 0; age < TRAIL_LENGTH; age++, p = p->next)
-            if (p->ok) s.segments.push_back({p->x1, p->y1, p->x2, p->y2, uint8_t(colors[age])});
+            if (p->ok)
+                s.segments[s.segment_count++] = {p->x1, p->y1, p->x2, p->y2,
+                                                 uint8_t(colors[age])};
         std::snprintf(s.counter, sizeof s.counter, "%s", string);
     }
     return steps;
@@ -155,14 +161,16 @@ void plainline(uint8_t* screen, int width, int x1, int y1, int x2, int y2, uint8
 void BM_Floor(benchmark::State& state) {
     openbuild(state.range(1) != 0);
     Glyphs glyphs = recordglyphs();
-    std::vector<StepPixels> steps = recordsteps(points[state.range(0)].c, 4096);
+    std::vector<StepPixels> steps = recordsteps(points[state.range(0)].c);
     const int width = nowimage.maxx + 1, height = nowimage.maxytxt + 1;
     std::vector<uint8_t> screen(size_t(width) * height);
     size_t n = 0;
     for (auto _ : state) {
-        const StepPixels& s = steps[n++ & 4095];
-        for (const auto& seg : s.segments)
+        const StepPixels& s = steps[n++ & (recorded_steps - 1)];
+        for (int k = 0; k < s.segment_count; k++) {
+            const StepPixels::Segment& seg = s.segments[k];
             plainline(screen.data(), width, seg.x1, seg.y1, seg.x2, seg.y2, seg.colour);
+        }
         int textwidth = 0;
         for (const char* c = s.counter; *c; c++) textwidth += glyphs.advance[int(*c)];
         for (int y = nowimage.maxy; y <= nowimage.maxytxt; y++)
