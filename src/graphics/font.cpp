@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "raster.h"
@@ -29,9 +30,9 @@ struct ScaledFont {
     int row_width = 0;
     // By character code: codes the font lacks have no pixels and no advance.
     GlyphPixels chars[256];
-    // Bounds of every glyph's pixels around its pen position and advance, so
-    // text wholly on the screen is drawn without a check per glyph.
-    int top = 0, bottom = 0, left = 0, right_beyond_advance = 0;
+    // Bounds of every glyph's pixels around its pen position, and the widest
+    // advance, so text wholly on the screen is drawn without a check per glyph.
+    int top = 0, bottom = 0, left = 0, right_beyond_advance = 0, widest = 0;
     std::vector<int32_t> offsets; // a glyph spans few rows, so 32 bits always hold them
     std::vector<int16_t> dx, dy;  // the same pixels as columns and rows, for clipped glyphs
 };
@@ -109,6 +110,7 @@ ScaledFont scale_font(TextScale scale, int row_width) {
         GlyphPixels& gp = font.chars[font_first_char + i];
         gp.advance = static_cast<int16_t>(px(g.right, g));
         rasterise_glyph(font, segs, gp);
+        font.widest = std::max<int>(font.widest, gp.advance);
         if (gp.count == 0) continue;
         font.top = std::min<int>(font.top, gp.top);
         font.bottom = std::max<int>(font.bottom, gp.bottom);
@@ -164,8 +166,9 @@ int font_text_width(const char* text, TextScale scale) {
     return text_width(scaled_font(scale, any_row_width), text);
 }
 
-// Text wholly on the screen is checked once; text that leaves it is drawn
-// glyph by glyph, and a glyph that leaves it pixel by pixel.
+// Text wholly on the screen is checked once, by its length at the widest
+// advance (which needs no pass over its glyphs); other text is drawn glyph by
+// glyph, and a glyph that leaves the screen pixel by pixel.
 void font_draw_text(Framebuffer& fb, int x, int y, const char* text, TextScale scale,
                     uint8_t colour) {
     assert(text);
@@ -175,7 +178,7 @@ void font_draw_text(Framebuffer& fb, int x, int y, const char* text, TextScale s
     uint8_t* const row = rows_inside ? fb.pixels.data() + static_cast<ptrdiff_t>(y) * fb.width
                                      : nullptr;
     if (rows_inside && x + font.left >= 0 &&
-        x + text_width(font, text) + font.right_beyond_advance < fb.width) {
+        x + static_cast<long>(std::strlen(text)) * font.widest + font.right_beyond_advance < fb.width) {
         uint8_t* pen = row + x;
         for (const char* c = text; *c; c++) {
             const GlyphPixels& gp = glyph_of(font, c);
