@@ -95,7 +95,7 @@ struct StepPixels {
     };
     Segment segments[TRAIL_LENGTH];
     int segment_count = 0;
-    char counter[24];
+    char counter[sizeof string];
 };
 constexpr size_t recorded_steps = 1024; // a power of two; the counter's last digits all vary
 
