@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need; skips what is there.
 set -e
-PACKAGES="cmake g++ make pkg-config libsdl2-dev libpng-dev hershey-fonts-data
+PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev hershey-fonts-data
 libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time
 clang libclang-rt-14-dev valgrind"
 

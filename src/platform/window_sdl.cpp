@@ -3,6 +3,7 @@
 #include "graphics.h"
 #include "keymap.h"
 #include "platform.h"
+#include "x11_errors.h"
 
 #include <SDL.h>
 
@@ -301,6 +302,7 @@ bool window_open(const WindowOptions& options, std::string* error) {
     // Ctrl+C in the terminal stops the program as it does headless, rather
     // than passing for a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    x11_ignore_late_wakeups();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return false;

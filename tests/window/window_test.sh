@@ -1,6 +1,6 @@
 #!/bin/bash
 # Drives the real window under Xvfb with real key presses.
-# Usage: window_test.sh CASE VELMIRAN CLOSE_WINDOW
+# Usage: window_test.sh CASE VELMIRAN CLOSE_WINDOW LATE_WAKEUP
 #   screens     screenshots after each stage equal the headless PNG of the same keys;
 #               the last stage is typed while the program steps automatically
 #   cga         the same on the CGA adapter, whose 320 x 200 screen is stretched to 4:3
@@ -9,12 +9,14 @@
 #   close       closing the window ends it with status 0
 #   idle        a window waiting for a key uses no CPU
 #   no-display  without a display the program refuses, pointing at --headless
+#   late-wakeup a BadWindow from SDL's late wake-up message does not end the program
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 
 case_name=$1
 velmiran=$2
 close_window=$3
+late_wakeup=$4
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -122,7 +124,7 @@ check_stages() {
     done
     "$close_window" "$window" || fail "could not ask the window to close"
     wait_for_exit
-    [ "$status" -eq 0 ] || fail "closing the window ended with status $status"
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
 }
 
 # The --png of a window run, $2, must equal that of a headless run with keys $1.
@@ -180,7 +182,7 @@ escape)
     press s
     xdotool key --window "$window" Escape 2>/dev/null
     wait_for_exit
-    [ "$status" -eq 255 ] || fail "Esc ended the program with status $status, not 255"
+    [ "$status" -eq 255 ] || fail "Esc ended the program with status $status, not 255; stderr: $(cat "$work/stderr")"
     same_png "s Esc" "$work/window-end.png"
     ;;
 close)
@@ -189,8 +191,12 @@ close)
     press s s
     "$close_window" "$window" || fail "could not ask the window to close"
     wait_for_exit
-    [ "$status" -eq 0 ] || fail "closing the window ended with status $status, not 0"
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status, not 0; stderr: $(cat "$work/stderr")"
     same_png "s s" "$work/window-end.png"
+    ;;
+late-wakeup)
+    start_xvfb
+    "$late_wakeup" || fail "the X error handler does not let the late wake-up pass alone"
     ;;
 idle)
     start_xvfb
