@@ -153,17 +153,14 @@ const GlyphPixels& glyph_of(const ScaledFont& font, const char* c) {
     return font.chars[static_cast<unsigned char>(*c)];
 }
 
-int text_width(const ScaledFont& font, const char* text) {
-    int width = 0;
-    for (const char* c = text; *c; c++) width += glyph_of(font, c).advance;
-    return width;
-}
-
 } // namespace
 
 int font_text_width(const char* text, TextScale scale) {
     assert(text);
-    return text_width(scaled_font(scale, any_row_width), text);
+    const ScaledFont& font = scaled_font(scale, any_row_width);
+    int width = 0;
+    for (const char* c = text; *c; c++) width += glyph_of(font, c).advance;
+    return width;
 }
 
 // Text wholly on the screen is checked once, by its length at the widest
