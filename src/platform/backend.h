@@ -1,0 +1,107 @@
+// The interface between the platform core and one backend: the guide for
+// writing the next one. A backend shows the screen and delivers input; the
+// core (platform.cpp) owns everything else: options, key scripts, outputs,
+// the frame clock, the pace, and the end of the run.
+//
+// A backend is one file, backend_<name>.cpp, defining one `const Backend`
+// (headless_backend, sdl_backend, browser_backend, ...) and nothing that
+// another file includes. It may include its own libraries (SDL, X11,
+// emscripten); the core and the program never do.
+//
+// What a backend may assume:
+// - The calls come from one thread, in the order open, then any of show,
+//   poll, wait, bell, set_title, then close. close is called once after a
+//   successful open, also when the run ends by a signal or an exception.
+// - The screen passed to show is the program's framebuffer: indexed pixels
+//   and a 16-entry palette. Its size may change between calls (CGA reopens
+//   graphics in another mode); the letterbox helpers below lay it out.
+//
+// What a backend must never do:
+// - draw into the framebuffer, or call the graphics layer;
+// - decide when a frame is due: it shows a frame when show is called, and
+//   only then (apart from repainting what it already showed after an expose);
+// - exit the process, print to stdout, or throw: failures are returned, and
+//   a lost display is reported as InputKind::lost_display;
+// - translate keys into anything but PC key codes (src/keys/pckeys.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Framebuffer;
+
+struct BackendOptions {
+    const char* title = "velmiran";
+    int scale = 0;            // 0: the largest whole scale that fits the display
+    bool fullscreen = false;
+};
+
+enum class InputKind : uint8_t {
+    none,         // nothing came
+    key,          // a key press or a typed character: code holds the PC key code
+    pointer_down, // the left button went down at x, y (screen pixels)
+    pointer_move, // the pointer moved to x, y with the left button held
+    pointer_up,   // the left button came up at x, y
+    wheel,        // the wheel turned: steps > 0 away from the user
+    closed,       // the user closed the window: the run ends, status 0
+    lost_display, // the display went away: the run ends, status 1
+};
+
+struct Input {
+    InputKind kind = InputKind::none;
+    uint16_t code = 0; // key
+    int x = 0, y = 0;  // pointer: the screen pixel under the pointer, may lie off the screen
+    int steps = 0;     // wheel
+};
+
+struct Backend {
+    const char* name; // as --help and messages spell it: "headless", "sdl", ...
+
+    // Opens the display. False with *error set ("no display found") when it
+    // cannot; then no other call follows.
+    bool (*open)(const BackendOptions& options, std::string* error);
+
+    // Shows screen now, scaled into a 4:3 picture with nearest-neighbour
+    // sampling and letterboxed. Called by the core's frame clock, about 60
+    // times a second in a window and once a step headless.
+    void (*show)(const Framebuffer& screen);
+
+    // Takes the next input if one is ready, without waiting. Called often
+    // (every few dozen passes of automatic mode): keep it cheap.
+    bool (*poll)(Input* input);
+
+    // Sleeps until an input comes or timeout_ms pass (-1: no limit). True with
+    // *input when one came. A backend without a user (headless) returns
+    // InputKind::closed at once when timeout_ms is -1: no input will ever come.
+    bool (*wait)(Input* input, int timeout_ms);
+
+    // count short beeps; silent where there is no sound.
+    void (*bell)(int count);
+
+    // The window's title, when the program's state changes; may be null.
+    void (*set_title)(const char* title);
+
+    void (*close)(void);
+};
+
+// The backends built into this program; the first is the default.
+extern const Backend headless_backend;
+#if VELMIRAN_SDL
+extern const Backend sdl_backend;
+#endif
+
+// The letterbox every backend uses: the largest 4:3 rectangle that fits a
+// surface of width x height, centred.
+struct PictureRect {
+    int x, y, width, height;
+};
+PictureRect letterbox(int width, int height);
+
+// Nearest-neighbour stretching: for each of the shown pixels, the screen pixel
+// under its centre.
+int nearest_source(int screen, int shown, int n);
+
+// The screen pixel under a surface point, for pointer input: the inverse of
+// letterbox and nearest_source (may lie off the screen, beyond the picture).
+void surface_to_screen(const PictureRect& picture, int screen_width, int screen_height,
+                       int surface_x, int surface_y, int* x, int* y);
