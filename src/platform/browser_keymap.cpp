@@ -38,8 +38,6 @@ constexpr KeypadKey keypad_keys[] = {
     {"Numpad3", 0x51}, {"Numpad0", 0x52}, {"NumpadDecimal", 0x53},
 };
 
-constexpr uint16_t ctrl_break = 0x0000;
-
 // The one ASCII character key types, or 0 when it names a key ("Shift") or
 // types something else.
 unsigned char single_character(const char* key) {
@@ -64,7 +62,7 @@ bool keypad_code(const KeypadKey& keypad, unsigned char character, uint16_t* pc_
 // layout, else of the key's US position) and the space bar have codes then.
 bool command_code(unsigned char character, const char* code, bool ctrl, uint16_t* pc_code) {
     if (std::strcmp(code, "Pause") == 0) {
-        *pc_code = ctrl_break;
+        *pc_code = pckey::ctrl_break;
         return ctrl;
     }
     if (std::strcmp(code, "Space") == 0) {
