@@ -100,6 +100,7 @@ struct Backend {
 // has a display backend built in hands it to the core (ProgramInfo::display).
 extern const Backend headless_backend; // backend_headless.cpp
 extern const Backend sdl_backend;      // backend_sdl.cpp, with VELMIRAN_SDL
+extern const Backend browser_backend;  // backend_browser.cpp, in the browser build
 
 // The letterbox every backend uses: the largest 4:3 rectangle that fits a
 // surface of width x height, centred.

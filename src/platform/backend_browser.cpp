@@ -1,0 +1,173 @@
+// The browser backend: the screen on the page's canvas, the keys and the
+// pointer from its events, the bell through WebAudio. The page's half lives
+// in web/backend.js (Module.velmiran); this half keeps the input queue, so a
+// poll never leaves WebAssembly. Waiting and yielding suspend the program
+// (ASYNCIFY) and hand the browser its turn.
+#include "backend.h"
+
+#include <emscripten.h>
+
+#include "browser_keymap.h"
+#include "graphics.h"
+
+namespace {
+
+// The PC's keyboard buffer held 16 keys, and so does this queue: an input
+// that comes while it is full is lost. Pointer moves only update the last
+// queued move, so dragging cannot crowd out the keys.
+struct InputQueue {
+    static constexpr int capacity = 16;
+    Input items[capacity];
+    int first = 0;
+    int count = 0;
+};
+
+InputQueue queue;
+
+void push(const Input& input) {
+    if (input.kind == InputKind::pointer_move && queue.count > 0) {
+        Input& last = queue.items[(queue.first + queue.count - 1) % InputQueue::capacity];
+        if (last.kind == InputKind::pointer_move) {
+            last = input;
+            return;
+        }
+    }
+    if (queue.count == InputQueue::capacity) return;
+    queue.items[(queue.first + queue.count) % InputQueue::capacity] = input;
+    ++queue.count;
+}
+
+bool pop(Input* input) {
+    if (queue.count == 0) return false;
+    *input = queue.items[queue.first];
+    queue.first = (queue.first + 1) % InputQueue::capacity;
+    --queue.count;
+    return true;
+}
+
+struct Shown {
+    int width = 0, height = 0;
+};
+
+Shown shown;
+
+EM_JS(bool, js_open, (const char* title), {
+    return Module.velmiran.open(UTF8ToString(title));
+});
+
+EM_JS(void, js_show, (const uint8_t* pixels, int width, int height, const uint32_t* palette), {
+    Module.velmiran.show(pixels, width, height, palette);
+});
+
+// Resolves once the browser has had its turn: events handled, the canvas
+// painted.
+EM_ASYNC_JS(void, js_yield, (void), {
+    await Module.velmiran.yieldToBrowser();
+});
+
+EM_ASYNC_JS(void, js_wait, (int timeout_ms), {
+    await Module.velmiran.waitForInput(timeout_ms);
+});
+
+EM_JS(void, js_bell, (int count), {
+    Module.velmiran.bell(count);
+});
+
+EM_JS(void, js_set_title, (const char* title), {
+    document.title = UTF8ToString(title);
+});
+
+EM_JS(void, js_close, (void), {
+    Module.velmiran.close();
+});
+
+bool browser_open(const BackendOptions& options, std::string* error) {
+    queue = InputQueue{};
+    shown = Shown{};
+    if (js_open(options.title)) return true;
+    *error = "the page has no canvas";
+    return false;
+}
+
+// The core shows a frame about 60 times a second; each is also the program's
+// pause for the browser to paint it and to deliver the keys.
+void browser_show(const Framebuffer& screen) {
+    shown.width = screen.width;
+    shown.height = screen.height;
+    js_show(screen.pixels.data(), screen.width, screen.height, screen.palette);
+    js_yield();
+}
+
+bool browser_poll(Input* input) {
+    return pop(input);
+}
+
+bool browser_wait(Input* input, int timeout_ms) {
+    if (pop(input)) return true;
+    js_wait(timeout_ms);
+    return pop(input);
+}
+
+void browser_bell(int count) {
+    js_bell(count);
+}
+
+void browser_set_title(const char* title) {
+    js_set_title(title);
+}
+
+void browser_close(void) {
+    js_close();
+}
+
+// The pointer's place on the canvas, in CSS pixels of a canvas shown at
+// width x height, as a screen pixel.
+void pointer_at(double x, double y, double width, double height, Input* input) {
+    PictureRect picture = {0, 0, static_cast<int>(width), static_cast<int>(height)};
+    surface_to_screen(picture, shown.width, shown.height, static_cast<int>(x), static_cast<int>(y),
+                      &input->x, &input->y);
+}
+
+} // namespace
+
+const Backend browser_backend = {
+    "browser",    true,         browser_open,      browser_show, browser_poll,
+    browser_wait, browser_bell, browser_set_title, browser_close,
+};
+
+// The page's event handlers call these; each returns whether the event was
+// the program's (then the page keeps the browser from acting on it too).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int velmiran_key(const char* key, const char* code, unsigned modifiers) {
+    Input input;
+    input.kind = InputKind::key;
+    if (!browser_keymap(key, code, modifiers, &input.code)) return 0;
+    push(input);
+    return 1;
+}
+
+// kind: 0 down, 1 move, 2 up.
+EMSCRIPTEN_KEEPALIVE int velmiran_pointer(int kind, double x, double y, double width,
+                                          double height) {
+    if (shown.width == 0 || width <= 0 || height <= 0) return 0;
+    static const InputKind kinds[] = {InputKind::pointer_down, InputKind::pointer_move,
+                                      InputKind::pointer_up};
+    if (kind < 0 || kind > 2) return 0;
+    Input input;
+    input.kind = kinds[kind];
+    pointer_at(x, y, width, height, &input);
+    push(input);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int velmiran_wheel(int steps) {
+    if (steps == 0) return 0;
+    Input input;
+    input.kind = InputKind::wheel;
+    input.steps = steps;
+    push(input);
+    return 1;
+}
+
+} // extern "C"

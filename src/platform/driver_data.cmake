@@ -1,0 +1,22 @@
+# Writes OUTPUT, a C++ source holding the bytes of each file in FILES (a
+# list separated by |) as the EmbeddedFile table of embedded_files.h.
+# Run with cmake -P at build time, so a changed file is compiled in again.
+set(text "// Generated from the driver files by driver_data.cmake.\n#include \"embedded_files.h\"\n\nnamespace {\n")
+set(table "")
+set(index 0)
+string(REPLACE "|" ";" FILES "${FILES}")
+foreach(file ${FILES})
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND text "const unsigned char file${index}[] = {${bytes}};\n")
+  string(APPEND table "    {\"${name}\", file${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND text "} // namespace\n\nconst EmbeddedFile embedded_driver_files[] = {\n${table}};\n")
+string(APPEND text "const size_t embedded_driver_file_count = ${index};\n")
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

@@ -1,0 +1,181 @@
+// The page's half of the browser backend (src/platform/backend_browser.cpp):
+// paints the screen on Module.canvas, feeds the keys and the pointer to the
+// program, sounds the bell, and lets the browser run while the program waits.
+Module.velmiran = (() => {
+  const canvas = Module.canvas;
+  let context = null;
+  let image = null;
+  let words = null; // image's pixels, one little-endian RGBA word each
+  const colours = new Uint32Array(16);
+  let wake = null; // resolves the program's wait
+  let timer = 0;
+  let audio = null;
+  let bellsUntil = 0; // audio time at which the queued bells end
+  let listening = false;
+
+  // setTimeout(0) waits at least 4 ms once nested; a message comes back at the
+  // browser's next turn.
+  const channel = new MessageChannel();
+  let resume = null;
+  channel.port1.onmessage = () => {
+    const r = resume;
+    resume = null;
+    if (r) r();
+  };
+
+  function wakeProgram() {
+    if (timer) clearTimeout(timer);
+    timer = 0;
+    const w = wake;
+    wake = null;
+    if (w) w();
+  }
+
+  function modifiers(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+      (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0) |
+      (event.metaKey ? 16 : 0);
+  }
+
+  function onStack(text) {
+    const size = lengthBytesUTF8(text) + 1;
+    const at = stackAlloc(size);
+    stringToUTF8(text, at, size);
+    return at;
+  }
+
+  function onKeyDown(event) {
+    startAudio();
+    if (event.isComposing) return;
+    // Called directly, not through ccall: while the program sleeps, ccall
+    // would take the key's call for the resumption of the sleeping one.
+    const stack = stackSave();
+    const taken = Module._velmiran_key(onStack(event.key), onStack(event.code), modifiers(event));
+    stackRestore(stack);
+    // Keys the program takes are not the browser's too: arrows never scroll
+    // the page, Tab does not leave the canvas. Ctrl and Meta combinations stay
+    // the browser's as well (Ctrl+R still reloads).
+    if (taken && !event.ctrlKey && !event.metaKey) event.preventDefault();
+    if (taken) wakeProgram();
+  }
+
+  const pointerKinds = { pointerdown: 0, pointermove: 1, pointerup: 2 };
+
+  function onPointer(event) {
+    if (event.type === 'pointerdown') {
+      startAudio();
+      canvas.focus();
+      canvas.setPointerCapture(event.pointerId);
+    }
+    if (event.type === 'pointermove' && !(event.buttons & 1)) return;
+    if (event.button > 0) return;
+    const box = canvas.getBoundingClientRect();
+    if (Module._velmiran_pointer(pointerKinds[event.type], event.clientX - box.left,
+      event.clientY - box.top, box.width, box.height)) {
+      event.preventDefault();
+      wakeProgram();
+    }
+  }
+
+  function onWheel(event) {
+    event.preventDefault();
+    const steps = event.deltaY < 0 ? 1 : event.deltaY > 0 ? -1 : 0;
+    if (Module._velmiran_wheel(steps)) wakeProgram();
+  }
+
+  // Browsers let a page sound only after the user has done something on it.
+  function startAudio() {
+    if (audio || typeof AudioContext === 'undefined') return;
+    try {
+      audio = new AudioContext();
+    } catch (e) {
+      audio = null;
+    }
+  }
+
+  function listen(on) {
+    if (on === listening) return;
+    listening = on;
+    const method = on ? 'addEventListener' : 'removeEventListener';
+    canvas[method]('keydown', onKeyDown);
+    for (const type of Object.keys(pointerKinds)) canvas[method](type, onPointer);
+    canvas[method]('wheel', onWheel, { passive: false });
+  }
+
+  return {
+    open(title) {
+      if (!canvas || !canvas.getContext) return false;
+      context = canvas.getContext('2d', { alpha: false });
+      if (!context) return false;
+      document.title = title;
+      listen(true);
+      canvas.focus();
+      return true;
+    },
+
+    show(pixels, width, height, palette) {
+      if (width === 0 || height === 0) {
+        // Before graphics opens the screen is black.
+        context.fillStyle = '#000';
+        context.fillRect(0, 0, canvas.width, canvas.height);
+        return;
+      }
+      if (!image || image.width !== width || image.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        image = context.createImageData(width, height);
+        words = new Uint32Array(image.data.buffer);
+        if (Module.onScreenSize) Module.onScreenSize(width, height);
+      }
+      for (let i = 0; i < 16; i++) {
+        const rgb = HEAPU32[(palette >> 2) + i];
+        colours[i] = 0xFF000000 | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+      }
+      const indices = HEAPU8.subarray(pixels, pixels + width * height);
+      for (let i = 0; i < indices.length; i++) words[i] = colours[indices[i] & 15];
+      context.putImageData(image, 0, 0);
+      if (Module.onFrame) Module.onFrame();
+    },
+
+    yieldToBrowser() {
+      return new Promise((resolve) => {
+        resume = resolve;
+        channel.port2.postMessage(0);
+      });
+    },
+
+    waitForInput(timeoutMs) {
+      return new Promise((resolve) => {
+        wake = resolve;
+        if (timeoutMs >= 0) timer = setTimeout(wakeProgram, timeoutMs);
+      });
+    },
+
+    // 880 Hz square tones of 0.1 s with 0.06 s between them, as the window
+    // sounds them; no more than a second of them queued.
+    bell(count) {
+      if (!audio) return;
+      if (audio.state === 'suspended') audio.resume();
+      let at = Math.max(audio.currentTime, bellsUntil);
+      for (let i = 0; i < count && at < audio.currentTime + 1; i++) {
+        const tone = audio.createOscillator();
+        const gain = audio.createGain();
+        tone.type = 'square';
+        tone.frequency.value = 880;
+        gain.gain.value = 0.18;
+        tone.connect(gain).connect(audio.destination);
+        tone.start(at);
+        tone.stop(at + 0.1);
+        at += 0.16;
+      }
+      bellsUntil = at;
+    },
+
+    close() {
+      listen(false);
+      wakeProgram();
+      if (audio) audio.close();
+      audio = null;
+    },
+  };
+})();
