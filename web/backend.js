@@ -145,6 +145,7 @@ Module.velmiran = (() => {
     },
 
     waitForInput(timeoutMs) {
+      if (Module.onWait) Module.onWait();
       return new Promise((resolve) => {
         wake = resolve;
         if (timeoutMs >= 0) timer = setTimeout(wakeProgram, timeoutMs);

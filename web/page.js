@@ -8,7 +8,7 @@
   const adapter = document.getElementById('adapter');
   const svgaBuild = document.body.dataset.build === 'velmiran-svga';
   const params = new URLSearchParams(location.search);
-  const page = { status: null, frames: 0, firstFrameAt: 0, errors: '' };
+  const page = { status: null, frames: 0, firstFrameAt: 0, waits: 0, errors: '' };
   window.velmiranPage = page; // for the tests, and for the curious
 
   // Every screen mode filled a 4:3 monitor: the largest 4:3 rectangle that
@@ -63,8 +63,7 @@
   function run() {
     message.textContent = '';
     restart.hidden = true;
-    page.status = null;
-    page.errors = '';
+    Object.assign(page, { status: null, frames: 0, firstFrameAt: 0, waits: 0, errors: '' });
     createVelmiran({
       canvas,
       print() {}, // the bells, which the program also rings itself
@@ -73,6 +72,9 @@
         message.textContent = text;
       },
       onScreenSize: fit,
+      onWait() {
+        page.waits++;
+      },
       onFrame() {
         if (page.frames++ === 0) page.firstFrameAt = performance.now();
       },

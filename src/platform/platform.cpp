@@ -228,6 +228,9 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
 }
 
 int platform_finish(int status) {
+    // A display that outlives the run (the page) keeps the final screen, the
+    // one --png saves, not the frame before the last key.
+    if (run.opened && run.backend->live) run.backend->show(screen_to_show());
     if (!outputs_finish()) status = 1;
     if (run.opened) run.backend->close();
     run = Run{};

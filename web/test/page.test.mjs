@@ -1,0 +1,184 @@
+// The page in headless Chromium, against the native program's screens.
+import assert from 'node:assert/strict';
+import { readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import {
+  canvasDigest, comparePixels, fileUrl, launch, nativeScreen, openPage, pageFile,
+  pressAndSettle, state, webBuild,
+} from './harness.mjs';
+import { serve } from '../serve.mjs';
+
+let browser, server;
+before(async () => {
+  browser = await launch();
+  server = await serve(webBuild);
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+function assertSamePixels(result, what) {
+  assert.equal(result.actual, result.expected, `${what}: size`);
+  assert.equal(result.differing, 0, `${what}: first differing pixel ${JSON.stringify(result.first)}`);
+}
+
+describe('the first screen', () => {
+  const cases = [
+    { program: 'velmiran', query: '', args: [] },
+    { program: 'velmiran', query: '?adapter=vga', args: ['--adapter', 'vga'] },
+    { program: 'velmiran', query: '?adapter=ega', args: ['--adapter', 'ega'] },
+    { program: 'velmiran', query: '?adapter=cga', args: ['--adapter', 'cga'] },
+    { program: 'velmiran-svga', query: '', args: [] },
+  ];
+  for (const c of cases) {
+    test(`${c.program}${c.query} equals the native headless PNG`, async () => {
+      const page = await openPage(browser.context, fileUrl(c.program, c.query));
+      assertSamePixels(await comparePixels(page, nativeScreen(c.program, '', c.args).png),
+        c.program + c.query);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+
+  test('the page loads from 127.0.0.1 as from a file', async () => {
+    for (const program of ['velmiran', 'velmiran-svga']) {
+      const page = await openPage(browser.context, `${server.url}${program}.html?adapter=ega`);
+      const args = program === 'velmiran' ? ['--adapter', 'ega'] : [];
+      assertSamePixels(await comparePixels(page, nativeScreen(program, '', args).png), program);
+      assert.equal(await page.title(), program);
+      await page.close();
+    }
+  });
+
+  test('a page is one file under 300 KB', () => {
+    for (const program of ['velmiran', 'velmiran-svga']) {
+      const text = readFileSync(pageFile(program), 'utf8');
+      assert.ok(statSync(pageFile(program)).size < 300 * 1024, `${program}.html is too big`);
+      assert.doesNotMatch(text, /<script[^>]+src=|<link[^>]+href=|\.wasm["']/, 'it loads nothing');
+    }
+  });
+});
+
+describe('keys', () => {
+  test('real key presses give the screens of the same key script', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran'));
+    // Each press as the browser sends it, and as a key script names it.
+    const presses = [['ArrowRight', 'Right'], ['ArrowUp', 'Up'], ['Home', 'Home'],
+      ['*', '*'], ['p', 'p'], ['s', 's'], ['s', 's'], ['ArrowLeft', 'Left'],
+      ['NumpadMultiply', 'KP*'], ['PageDown', 'PgDn'], ['Shift+S', 'S']];
+    const script = [];
+    for (const [key, name] of presses) {
+      await pressAndSettle(page, key);
+      script.push(name);
+      assertSamePixels(await comparePixels(page, nativeScreen('velmiran', script.join(' ')).png),
+        script.join(' '));
+    }
+    // Automatic mode runs on its own; A again stops it with a restart, which
+    // a key script reaches without the steps between.
+    await page.keyboard.press('a');
+    await page.waitForFunction(() => velmiranPage.frames > 10);
+    await pressAndSettle(page, 'A');
+    script.push('a', 'A');
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', script.join(' ')).png),
+      script.join(' '));
+    // Esc ends the run with a last step, as natively.
+    await pressAndSettle(page, 'Escape');
+    script.push('Esc');
+    const native = nativeScreen('velmiran', script.join(' '));
+    assert.equal(native.status, 255);
+    assert.equal((await state(page)).status, 255);
+    assertSamePixels(await comparePixels(page, native.png), script.join(' '));
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('arrow keys do not scroll the page; Tab keeps the canvas', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran'));
+    await page.setViewportSize({ width: 500, height: 400 }); // the help is below the fold
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    for (const key of ['ArrowDown', 'PageDown', 'End', 'Space', 'Tab']) await pressAndSettle(page, key);
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await page.close();
+  });
+
+  test('?keys= runs a key script first, as --keys does', async () => {
+    const keys = 'Home*8 PgUp*4 s*5';
+    const page = await openPage(browser.context, fileUrl('velmiran', '?keys=' + encodeURIComponent(keys)));
+    await page.waitForFunction(() => velmiranPage.waits > 0);
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys).png), keys);
+    // then the keyboard takes over
+    await pressAndSettle(page, 's');
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys + ' s').png), keys + ' s');
+    await page.close();
+  });
+
+  test('a bad key script is reported on the page', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(fileUrl('velmiran', '?keys=Hmoe'));
+    await page.waitForFunction(() => window.velmiranPage && velmiranPage.status !== null);
+    assert.equal((await state(page)).status, 2);
+    assert.match(await page.textContent('#message'), /key script: token 1 "Hmoe"/);
+    await page.close();
+  });
+});
+
+describe('automatic mode and the end', () => {
+  test('automatic mode advances until Esc ends the run; Restart starts again', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran', '?keys=Home*8%20PgUp*4'));
+    await page.waitForFunction(() => velmiranPage.waits > 0);
+    await page.keyboard.press('a');
+    const seen = new Set();
+    for (let i = 0; i < 3; i++) {
+      const frames = (await state(page)).frames;
+      await page.waitForFunction((n) => velmiranPage.frames > n + 3, frames);
+      seen.add(await canvasDigest(page));
+    }
+    assert.equal(seen.size, 3, 'the screen changes while automatic mode runs');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => velmiranPage.status !== null);
+    assert.equal((await state(page)).status, 255);
+    assert.match(await page.textContent('#message'), /ended \(Esc\)/);
+    assert.equal(await page.isVisible('#restart'), true);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+
+    await page.click('#restart');
+    await page.waitForFunction(() => velmiranPage.frames > 0 && velmiranPage.waits > 0);
+    assert.equal((await state(page)).status, null);
+    assert.equal(await page.isVisible('#restart'), false);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await pressAndSettle(page, 's');
+    const keys = 'Home*8 PgUp*4 s';
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys).png), keys);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+});
+
+describe('saving', () => {
+  test('the saved PNG equals the native one', async () => {
+    for (const [program, query, args] of [['velmiran', '?adapter=cga', ['--adapter', 'cga']],
+      ['velmiran-svga', '', []]]) {
+      const page = await openPage(browser.context, fileUrl(program, query));
+      for (const key of ['Home', 'Home', 'PageUp', 's', 's']) await pressAndSettle(page, key);
+      const download = page.waitForEvent('download');
+      await page.click('#save');
+      const file = await download;
+      assert.equal(file.suggestedFilename(), `${program}.png`);
+      const saved = readFileSync(await file.path());
+      const native = nativeScreen(program, 'Home Home PgUp s s', args).png;
+      assertSamePixels(await comparePixels(page, native, saved), `${program} saved`);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+      await page.close();
+    }
+  });
+
+  test('a screenshot of the page', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran', '?keys=Home*8%20PgUp*4%20s*12'));
+    await page.waitForFunction(() => velmiranPage.waits > 0);
+    await page.screenshot({ path: join(webBuild, 'page-screenshot.png') });
+    await page.close();
+  });
+});
