@@ -1,0 +1,104 @@
+// The node build of the browser's sources runs the key scripts of the
+// native end-to-end suite (read from its sources, so none is missed) and
+// must write the same trace, bytes, bells, messages and exit status as the
+// native program.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { createReadStream, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import { nativeBuild, root, webBuild } from './harness.mjs';
+
+const scratch = mkdtempSync(join(tmpdir(), 'velmiran-node-traces-'));
+after(() => rmSync(scratch, { recursive: true, force: true }));
+
+function unescape(literal) {
+  return literal.replace(/\\(.)/g, (_, c) => ({ n: '\n', t: '\t', a: '\x07' })[c] ?? c);
+}
+
+// Every key script the suite runs: the keys of headless(program, "keys",
+// {extra}), of the case tables' first column, and of "--keys", "keys".
+function suiteScripts() {
+  const runs = new Map();
+  const add = (program, keys, extra = []) => {
+    runs.set(JSON.stringify([program, keys, extra]), { program, keys, extra });
+  };
+  const string = '"((?:[^"\\\\]|\\\\.)*)"';
+  const dir = join(root, 'tests/e2e');
+  for (const file of readdirSync(dir).filter((f) => f.endsWith('.cpp'))) {
+    const source = readFileSync(join(dir, file), 'utf8');
+    const call = new RegExp(`headless\\(\\s*(VELMIRAN_BIN|VELMIRAN_SVGA_BIN)\\s*,\\s*${string}` +
+      `(?:\\s*,\\s*\\{([^}]*)\\})?`, 'g');
+    for (const [, bin, keys, extra] of source.matchAll(call)) {
+      const args = extra ? [...extra.matchAll(new RegExp(string, 'g'))].map((m) => unescape(m[1])) : [];
+      add(bin === 'VELMIRAN_BIN' ? 'velmiran' : 'velmiran-svga', unescape(keys), args);
+    }
+    for (const [, keys] of source.matchAll(new RegExp(`\\{${string},`, 'g')))
+      if (!keys.startsWith('--')) add('velmiran', unescape(keys));
+    for (const [, keys] of source.matchAll(new RegExp(`"--keys",\\s*${string}`, 'g')))
+      add('velmiran', unescape(keys));
+  }
+  return [...runs.values()];
+}
+
+function hashFile(path) {
+  return new Promise((done, fail) => {
+    const hash = createHash('sha256');
+    createReadStream(path).on('error', (error) => (error.code === 'ENOENT' ? done('none') : fail(error)))
+      .on('data', (chunk) => hash.update(chunk)).on('end', () => done(hash.digest('hex')));
+  });
+}
+
+let runCount = 0;
+function run(command, args) {
+  const trace = join(scratch, `trace-${runCount++}`);
+  return new Promise((done, fail) => {
+    const child = spawn(command[0], [...command.slice(1), '--headless', ...args, '--trace', trace]);
+    let out = '', err = '';
+    child.stdout.on('data', (d) => (out += d));
+    child.stderr.on('data', (d) => (err += d));
+    child.on('error', fail);
+    child.on('close', async (status) => {
+      const digest = await hashFile(trace);
+      rmSync(trace, { force: true });
+      done({ status, out, err, trace: digest });
+    });
+  });
+}
+
+async function compare({ program, keys, extra }) {
+  const args = ['--keys', keys, ...extra];
+  const [native, node] = await Promise.all([
+    run([join(nativeBuild, program)], args),
+    run(['node', join(webBuild, `${program}-node.js`)], args),
+  ]);
+  assert.deepEqual(node, native, `${program} --keys "${keys}" ${extra.join(' ')}`);
+}
+
+async function inParallel(items, work, width = 6) {
+  let next = 0;
+  await Promise.all(Array.from({ length: width }, async () => {
+    while (next < items.length) await work(items[next++]);
+  }));
+}
+
+test('the suite\'s key scripts give the native traces, bells, messages and statuses', async () => {
+  const scripts = suiteScripts();
+  assert.ok(scripts.length > 50, `only ${scripts.length} key scripts found in tests/e2e`);
+  assert.ok(scripts.some((s) => s.program === 'velmiran-svga'));
+  assert.ok(scripts.some((s) => s.extra.includes('cga')));
+  await inParallel(scripts, compare);
+});
+
+test('long runs give the native traces', async () => {
+  await inParallel([
+    // c = -1.9921875: chaotic, where any other arithmetic parts from the x87's
+    // within a few hundred steps.
+    { program: 'velmiran', keys: 'Home*31 Left*28 A wait:100000 Esc', extra: [] },
+    // c = -0.5 + 0.25i converges; and near the border, an escape at step 742.
+    { program: 'velmiran-svga', keys: 'Home*8 PgUp*4 A wait:30000 Esc', extra: [] },
+    { program: 'velmiran', keys: 'Home*21 Left*28 Up*9 A wait:1000 Esc', extra: ['--adapter', 'cga'] },
+  ], compare, 3);
+});
