@@ -3,16 +3,24 @@
 set -e
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev hershey-fonts-data
 libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time
-clang libclang-rt-14-dev valgrind"
+clang libclang-rt-14-dev valgrind
+emscripten chromium nodejs"
+# Debian's nodejs comes without npm; a Node.js that brings its own conflicts with it.
+command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
 
 missing=""
 for p in $PACKAGES; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+    echo "installing:$missing"
+    $SUDO apt-get update -q
+    # shellcheck disable=SC2086
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+fi
 
-if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
-echo "installing:$missing"
-$SUDO apt-get update -q
-# shellcheck disable=SC2086
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+# The browser tests' driver (playwright-core, which drives Debian's chromium
+# and downloads no browser), exactly as the committed lock file has it.
+cd "$(dirname "$0")/.."
+[ -d node_modules/playwright-core ] || npm ci --no-fund --no-audit

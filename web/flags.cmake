@@ -9,6 +9,9 @@ set(VELMIRAN_SDL OFF CACHE BOOL "Build the SDL2 window backend" FORCE)
 set(BUILD_TESTING OFF CACHE BOOL "Build the tests")
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# memset and memcpy as single instructions.
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)
 # Build-time tools run under node; emcmake's emulator line carries a flag that
 # the Node.js of this system no longer takes.
 find_program(VELMIRAN_NODE node REQUIRED)

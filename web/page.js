@@ -8,7 +8,7 @@
   const adapter = document.getElementById('adapter');
   const svgaBuild = document.body.dataset.build === 'velmiran-svga';
   const params = new URLSearchParams(location.search);
-  const page = { status: null, frames: 0, firstFrameAt: 0, waits: 0, errors: '' };
+  const page = { status: null, frames: 0, firstFrameAt: 0, waits: 0, errors: '', startedAt: 0, endedAt: 0 };
   window.velmiranPage = page; // for the tests, and for the curious
 
   // Every screen mode filled a 4:3 monitor: the largest 4:3 rectangle that
@@ -52,6 +52,7 @@
   });
 
   function ended(status) {
+    page.endedAt = performance.now();
     page.status = status;
     if (status === 255) message.textContent = 'The run has ended (Esc).';
     else if (status !== 0) message.textContent = page.errors || 'The program stopped.';
@@ -63,7 +64,8 @@
   function run() {
     message.textContent = '';
     restart.hidden = true;
-    Object.assign(page, { status: null, frames: 0, firstFrameAt: 0, waits: 0, errors: '' });
+    Object.assign(page, { status: null, frames: 0, firstFrameAt: 0, waits: 0, errors: '',
+      startedAt: performance.now(), endedAt: 0 });
     createVelmiran({
       canvas,
       print() {}, // the bells, which the program also rings itself

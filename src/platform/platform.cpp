@@ -21,8 +21,9 @@
 namespace {
 
 // The clock is read only every this many polls: in automatic mode the
-// program polls millions of times a second.
-constexpr int polls_per_clock_read = 16;
+// program polls millions of times a second, and in a browser a reading costs
+// about 300 ns.
+constexpr int polls_per_clock_read = 48;
 // Frames come 60 times a second, spaced so that showing takes at most a
 // twentieth of the time, but at least ten times a second.
 constexpr double frame_seconds = 1.0 / 60;
