@@ -1,0 +1,39 @@
+#include "orbit_tap.h"
+
+namespace {
+
+// A few consumers at most: the orbit file, an inspector.
+constexpr int max_listeners = 4;
+
+struct Listener {
+    OrbitListener call;
+    void* context;
+};
+
+Listener listeners[max_listeners];
+int listener_count = 0;
+uint64_t restarts = 0;
+
+} // namespace
+
+bool orbit_tap_on = false;
+
+void orbit_tap(const OrbitSample& s) {
+    if (s.n == 0) restarts++;
+    OrbitSample numbered = s;
+    numbered.restart = restarts;
+    for (int i = 0; i < listener_count; i++) listeners[i].call(numbered, listeners[i].context);
+}
+
+bool orbit_tap_listen(OrbitListener listener, void* context) {
+    if (listener_count == max_listeners) return false;
+    listeners[listener_count++] = Listener{listener, context};
+    orbit_tap_on = true;
+    return true;
+}
+
+void orbit_tap_clear(void) {
+    listener_count = 0;
+    restarts = 0;
+    orbit_tap_on = false;
+}
