@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench.h"
 #include "furniture.h"
 #include "graphics.h"
 #include "keys.h"
@@ -25,13 +26,13 @@ const StartPoint points[] = {
     {"chaotic", {-1.9921875, 0.0}},
 };
 
+} // namespace
+
 void startkeys(const char* keys) {
     const char* argv[] = {"velmiran_bench", "--headless", "--keys", keys};
     platform_start(4, const_cast<char**>(argv), ProgramInfo{"velmiran_bench", false});
 }
 
-// Opens the screen of a build (false: 640 x 480, true: 1024 x 768) the way
-// the programs do, with a headless key source that never runs out.
 void openbuild(bool svga) {
     startkeys("wait:1000000000");
     closegraph();
@@ -54,6 +55,8 @@ void openbuild(bool svga) {
     ManualShow = 0;
     LINES = -1;
 }
+
+namespace {
 
 struct Orbit {
     ORBPNT cqhead = buildring();

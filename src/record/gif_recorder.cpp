@@ -148,28 +148,38 @@ bool put_changes(GifRecording* rec, const ChangedRect& r, int64_t delay_cs) {
     const Framebuffer& pending = rec->pending;
     Framebuffer& shown = rec->shown;
     const size_t width = static_cast<size_t>(shown.width);
-    unsigned used = 0;
-    for (int y = r.top; y <= r.bottom; y++) {
-        const uint8_t* now = &pending.pixels[y * width];
-        const uint8_t* was = &shown.pixels[y * width];
-        for (int x = r.left; x <= r.right; x++)
-            if (now[x] != was[x]) used |= 1u << now[x];
-    }
-    int transparent = 0;
-    while (transparent < shown.colours && (used >> transparent & 1)) transparent++;
-    if (transparent == shown.colours) transparent = NO_TRANSPARENT_COLOR;
-    if (!put_image_header(rec, r, delay_cs, transparent)) return false;
-    std::vector<GifPixelType> line(static_cast<size_t>(r.right - r.left + 1));
+    const size_t span = static_cast<size_t>(r.right - r.left + 1);
+    // The rectangle with unchanged pixels marked, to become the transparent colour.
+    constexpr GifPixelType unchanged = 0xFF;
+    std::vector<GifPixelType>& image = rec->image;
+    image.resize(span * static_cast<size_t>(r.bottom - r.top + 1));
+    uint32_t used = 0;
     for (int y = r.top; y <= r.bottom; y++) {
         const uint8_t* now = &pending.pixels[y * width + r.left];
         uint8_t* was = &shown.pixels[y * width + r.left];
-        for (size_t i = 0; i < line.size(); i++)
-            line[i] = transparent != NO_TRANSPARENT_COLOR && now[i] == was[i]
-                          ? static_cast<GifPixelType>(transparent)
-                          : now[i];
-        std::copy(now, now + line.size(), was);
-        if (!put_line(rec, line)) return false;
+        GifPixelType* line = &image[(y - r.top) * span];
+        for (size_t i = 0; i < span; i++) {
+            bool changed = now[i] != was[i];
+            used |= uint32_t{changed} << now[i];
+            line[i] = changed ? now[i] : unchanged;
+        }
+        std::memcpy(was, now, span);
     }
+    int transparent = 0;
+    while (transparent < shown.colours && (used >> transparent & 1)) transparent++;
+    if (transparent == shown.colours) {
+        // Every colour changed somewhere: no colour is free to stand for "as before".
+        transparent = NO_TRANSPARENT_COLOR;
+        for (int y = r.top; y <= r.bottom; y++)
+            std::memcpy(&image[(y - r.top) * span], &shown.pixels[y * width + r.left], span);
+    } else {
+        const GifPixelType t = static_cast<GifPixelType>(transparent);
+        for (GifPixelType& p : image) p = p == unchanged ? t : p;
+    }
+    if (!put_image_header(rec, r, delay_cs, transparent)) return false;
+    for (size_t at = 0; at < image.size(); at += span)
+        if (EGifPutLine(rec->gif, &image[at], static_cast<int>(span)) != GIF_OK)
+            return fail_gif(rec, rec->gif->Error);
     return true;
 }
 

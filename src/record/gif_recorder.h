@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "graphics.h"
 
@@ -27,6 +28,7 @@ struct GifRecording {
     // The latest frame, written once the next one tells how long it stood.
     Framebuffer pending;
     Framebuffer fit; // a frame of another size, cut or padded to the GIF's
+    std::vector<uint8_t> image; // the rows of the rectangle being written
     bool have_pending = false;
     bool pending_whole = false; // pending differs from shown in size or palette
     ChangedRect dirty;          // where pending may differ from shown
