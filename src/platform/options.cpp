@@ -5,7 +5,7 @@
 namespace {
 
 enum class OptionId { help, version, headless, keys, keys_file, png, trace, adapter, scale,
-                      fullscreen };
+                      fullscreen, record, record_every, orbit_csv };
 
 struct OptionSpec {
     const char* name;
@@ -19,6 +19,8 @@ constexpr OptionSpec option_specs[] = {
     {"--keys-file", OptionId::keys_file, true}, {"--png", OptionId::png, true},
     {"--trace", OptionId::trace, true},        {"--adapter", OptionId::adapter, true},
     {"--scale", OptionId::scale, true},        {"--fullscreen", OptionId::fullscreen, false},
+    {"--record", OptionId::record, true},      {"--record-every", OptionId::record_every, true},
+    {"--orbit-csv", OptionId::orbit_csv, true},
 };
 
 const OptionSpec* find_option(const std::string& name, bool svga_build) {
@@ -51,8 +53,21 @@ bool parse_scale(const std::string& text, int* scale) {
     return true;
 }
 
+bool parse_every(const std::string& text, uint32_t* every) {
+    if (text.empty() || text.size() > 7) return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (value < 1 || value > max_record_every) return false;
+    *every = value;
+    return true;
+}
+
 bool names_a_file(OptionId id) {
-    return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace;
+    return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace ||
+           id == OptionId::record || id == OptionId::orbit_csv;
 }
 
 // False with *error when the value does not suit the option.
@@ -90,6 +105,15 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
         }
         break;
     case OptionId::fullscreen: options->fullscreen = true; break;
+    case OptionId::record: options->record_path = value; break;
+    case OptionId::record_every:
+        if (!parse_every(value, &options->record_every)) {
+            *error = "--record-every takes a whole number from 1 to " +
+                     std::to_string(max_record_every) + ", not '" + value + "'";
+            return false;
+        }
+        break;
+    case OptionId::orbit_csv: options->orbit_csv_path = value; break;
     }
     return true;
 }
@@ -137,16 +161,24 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--headless] [--keys SCRIPT | --keys-file FILE] [--png FILE]"
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
-    return usage + " [--scale N] [--fullscreen] [--help] [--version]\n";
+    return usage + " [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
+                   " [--orbit-csv FILE] [--help] [--version]\n";
 }
 
-std::string full_usage(const char* name, bool svga_build) {
+std::string full_usage(const char* name, bool svga_build, bool has_window) {
     std::string usage = short_usage(name, svga_build);
+    usage += has_window
+                 ? "\n"
+                   "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
+                   "\n"
+                   "  --headless         no window and no sound; keys come from the key script only\n"
+                 : "\n"
+                   "Explores the orbits of z -> z*z + c. This build has no window: it always\n"
+                   "runs headless.\n"
+                   "\n"
+                   "  --headless         the default: no window and no sound; keys come from the\n"
+                   "                     key script only\n";
     usage +=
-        "\n"
-        "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
-        "\n"
-        "  --headless         no window and no sound; keys come from the key script only\n"
         "  --keys SCRIPT      keys to press first, then the keyboard takes over\n"
         "  --keys-file FILE   the key script, read from FILE\n"
         "  --png FILE         save the final screen to FILE as a PNG\n"
@@ -156,6 +188,11 @@ std::string full_usage(const char* name, bool svga_build) {
     usage +=
         "  --scale N          window pixels per screen pixel (default: the largest that fits)\n"
         "  --fullscreen       fill the whole display\n"
+        "  --record FILE.gif  record the screen into FILE.gif as an animated GIF: each\n"
+        "                     frame shown, headless each step at 30 a second\n"
+        "  --record-every K   keep one frame in K (default 1)\n"
+        "  --orbit-csv FILE   write each step of the orbit to FILE: restart, n, c, z_n,\n"
+        "                     the pixel, whether it escaped\n"
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"

@@ -27,13 +27,16 @@ void orbit_tap(const OrbitSample& s) {
 
 bool orbit_tap_listen(OrbitListener listener, void* context) {
     if (listener_count == max_listeners) return false;
+    if (listener_count == 0) restarts = 0;
     listeners[listener_count++] = Listener{listener, context};
     orbit_tap_on = true;
     return true;
 }
 
-void orbit_tap_clear(void) {
-    listener_count = 0;
-    restarts = 0;
-    orbit_tap_on = false;
+void orbit_tap_unlisten(OrbitListener listener, void* context) {
+    int kept = 0;
+    for (int i = 0; i < listener_count; i++)
+        if (listeners[i].call != listener || listeners[i].context != context) listeners[kept++] = listeners[i];
+    listener_count = kept;
+    orbit_tap_on = listener_count > 0;
 }

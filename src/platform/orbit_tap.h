@@ -17,8 +17,9 @@ extern bool orbit_tap_on;            // the program builds a sample only when se
 void orbit_tap(const OrbitSample& s); // after each step, and with n = 0 at each restart
 
 // A listener is called with each sample, in the order they were added, with
-// its own context. Adding one turns the tap on; false when all places are taken.
+// its own context. The first one turns the tap on and numbers restarts from 1
+// again; false when all places are taken.
 using OrbitListener = void (*)(const OrbitSample& sample, void* context);
 bool orbit_tap_listen(OrbitListener listener, void* context);
-// Removes every listener, turns the tap off and numbers restarts from 1 again.
-void orbit_tap_clear(void);
+// Removes that listener; the last one gone turns the tap off.
+void orbit_tap_unlisten(OrbitListener listener, void* context);

@@ -122,7 +122,7 @@ protected:
         ASSERT_TRUE(orbit_tap_listen(orbit_csv_listener, &csv));
     }
     void TearDown() override {
-        orbit_tap_clear();
+        orbit_tap_unlisten(orbit_csv_listener, &csv);
         std::fclose(file);
         closegraph();
         graph_reset();
