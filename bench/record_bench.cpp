@@ -26,9 +26,11 @@ void timepass(const Framebuffer&, double) {
     if (!timed->KeepRunning()) throw RunEnded{};
 }
 
+constexpr int warmup_passes = 1000; // past the start
+
 void runrecorded(benchmark::State& state, const char* option, const char* path) {
     timed = &state;
-    warmup = 1000;
+    warmup = warmup_passes;
     platform_on_frame(timepass);
     const char* argv[] = {"velmiran_bench", "--headless", "--keys", recorded_keys[state.range(0)],
                           option, path, nullptr};
@@ -44,7 +46,7 @@ void BM_RecordedStep(benchmark::State& state) {
     runrecorded(state, "--record", path);
     struct stat file;
     if (stat(path, &file) == 0)
-        state.counters["bytes_per_frame"] = double(file.st_size) / double(state.iterations());
+        state.counters["bytes_per_frame"] = double(file.st_size) / double(state.iterations() + warmup_passes);
     std::remove(path);
 }
 BENCHMARK(BM_RecordedStep)->Arg(0)->Arg(1);

@@ -153,20 +153,17 @@ bool put_changes(GifRecording* rec, const ChangedRect& r, int64_t delay_cs) {
     constexpr GifPixelType unchanged = 0xFF;
     std::vector<GifPixelType>& image = rec->image;
     image.resize(span * static_cast<size_t>(r.bottom - r.top + 1));
-    uint32_t used = 0;
     for (int y = r.top; y <= r.bottom; y++) {
         const uint8_t* now = &pending.pixels[y * width + r.left];
         uint8_t* was = &shown.pixels[y * width + r.left];
         GifPixelType* line = &image[(y - r.top) * span];
-        for (size_t i = 0; i < span; i++) {
-            bool changed = now[i] != was[i];
-            used |= uint32_t{changed} << now[i];
-            line[i] = changed ? now[i] : unchanged;
-        }
+        for (size_t i = 0; i < span; i++) line[i] = now[i] != was[i] ? now[i] : unchanged;
         std::memcpy(was, now, span);
     }
+    bool used[256] = {};
+    for (GifPixelType p : image) used[p] = true;
     int transparent = 0;
-    while (transparent < shown.colours && (used >> transparent & 1)) transparent++;
+    while (transparent < shown.colours && used[transparent]) transparent++;
     if (transparent == shown.colours) {
         // Every colour changed somewhere: no colour is free to stand for "as before".
         transparent = NO_TRANSPARENT_COLOR;

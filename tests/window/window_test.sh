@@ -10,6 +10,8 @@
 #   idle        a window waiting for a key uses no CPU
 #   no-display  without a display the program refuses, pointing at --headless
 #   late-wakeup a BadWindow from SDL's late wake-up message does not end the program
+#   record      --record in a window: the delays add up to the time shown, the last frame
+#               is the final screen
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 
@@ -193,6 +195,33 @@ close)
     wait_for_exit
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status, not 0; stderr: $(cat "$work/stderr")"
     same_png "s s" "$work/window-end.png"
+    ;;
+record)
+    # Automatic mode at c = 0 changes the counter in every frame, 60 a second.
+    need identify convert compare
+    start_xvfb
+    started=$(date +%s%N)
+    start_window --record "$work/run.gif" --png "$work/window-end.png" --keys "A"
+    sleep 3
+    xdotool key --window "$window" Escape 2>/dev/null
+    wait_for_exit
+    ended=$(date +%s%N)
+    [ "$status" -eq 255 ] || fail "Esc ended the recording run with status $status; stderr: $(cat "$work/stderr")"
+    identify -format "%T\n" "$work/run.gif" >"$work/delays" || fail "the GIF does not read back"
+    frames=$(wc -l <"$work/delays")
+    shown_cs=$(awk '{ s += $1 } END { print s }' "$work/delays")
+    run_cs=$(((ended - started) / 10000000))
+    shortest=$(sort -n "$work/delays" | head -n1)
+    echo "$frames frames, delays adding up to $shown_cs cs, the run took $run_cs cs"
+    # The frames span the 3 s between the window and Esc, and never more than the whole run.
+    [ "$shown_cs" -ge 295 ] && [ "$shown_cs" -le $((run_cs + 5)) ] ||
+        fail "the delays add up to $shown_cs cs for a run of $run_cs cs"
+    [ "$frames" -ge 100 ] || fail "only $frames frames in 3 s"
+    [ "$shortest" -ge 2 ] || fail "a frame of $shortest cs"
+    convert "$work/run.gif" -coalesce "$work/frame-%04d.png" || fail "the GIF does not coalesce"
+    last=$(find "$work" -name 'frame-*.png' | sort | tail -n1)
+    differing=$(compare -metric AE "$last" "$work/window-end.png" /dev/null 2>&1)
+    [ "$differing" = "0" ] || fail "the last frame differs from the final screen in $differing pixels"
     ;;
 late-wakeup)
     start_xvfb
