@@ -102,6 +102,53 @@ TEST(ParseOptions, ExplainsUsageErrors) {
     }
 }
 
+TEST(ParseOptions, ReadsTheRecordingOptions) {
+    const struct {
+        std::vector<const char*> args;
+        const char* record;
+        uint32_t every;
+        const char* csv;
+    } cases[] = {
+        {{}, "", 1, ""},
+        {{"--record", "run.gif"}, "run.gif", 1, ""},
+        {{"--record=a.gif", "--record-every", "7", "--orbit-csv", "o.csv"}, "a.gif", 7, "o.csv"},
+        {{"--record-every=1000000", "--record-every", "2"}, "", 2, ""},
+        {{"--orbit-csv=-"}, "", 1, "-"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        EXPECT_TRUE(parse(c.args, true, &options, &error)) << error;
+        EXPECT_EQ(options.record_path, c.record);
+        EXPECT_EQ(options.record_every, c.every);
+        EXPECT_EQ(options.orbit_csv_path, c.csv);
+    }
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } bad[] = {
+        {{"--record"}, "option '--record' needs a value"},
+        {{"--record="}, "option '--record' needs a file name"},
+        {{"--orbit-csv", ""}, "option '--orbit-csv' needs a file name"},
+        {{"--record-every", "0"}, "--record-every takes a whole number from 1 to 1000000, not '0'"},
+        {{"--record-every=1000001"}, "--record-every takes a whole number from 1 to 1000000, not '1000001'"},
+        {{"--record-every=3x"}, "--record-every takes a whole number from 1 to 1000000, not '3x'"},
+        {{"--record-every="}, "--record-every takes a whole number from 1 to 1000000, not ''"},
+        {{"--record-every", "99999999999"},
+         "--record-every takes a whole number from 1 to 1000000, not '99999999999'"},
+    };
+    for (const auto& c : bad) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(parse(c.args, false, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    for (const char* option : {"--record FILE.gif", "--record-every K", "--orbit-csv FILE"}) {
+        EXPECT_NE(short_usage("velmiran", false).find(option), std::string::npos) << option;
+        EXPECT_NE(full_usage("velmiran", false).find(std::string("  ") + option), std::string::npos) << option;
+    }
+}
+
 TEST(Usage, ListsTheAdapterOnlyInTheStandardBuild) {
     EXPECT_NE(short_usage("velmiran", false).find("--adapter"), std::string::npos);
     EXPECT_EQ(short_usage("velmiran-svga", true).find("--adapter"), std::string::npos);

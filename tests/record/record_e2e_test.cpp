@@ -62,17 +62,31 @@ long lastcount(const std::vector<std::string>& trace) {
 
 const char script[] = "Home*8 PgUp*4 A wait:40";
 
+// Every screen: VGA, EGA, CGA's four colours (opened after detection's two-colour mode) and SVGA.
 TEST(Recording, FirstAndLastFramesAreTheFirstAndFinalScreens) {
-    for (const char* program : {VELMIRAN_BIN, VELMIRAN_SVGA_BIN}) {
-        SCOPED_TRACE(program);
+    const struct {
+        const char* program;
+        std::vector<std::string> options;
+        int colours;
+    } cases[] = {
+        {VELMIRAN_BIN, {}, 16},
+        {VELMIRAN_BIN, {"--adapter", "ega"}, 16},
+        {VELMIRAN_BIN, {"--adapter", "cga"}, 4},
+        {VELMIRAN_SVGA_BIN, {}, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << " " << (c.options.empty() ? "" : c.options[1]));
         std::string dir = scratchdir();
-        Outcome first = headless(program, "");
-        Outcome run = headless(program, script, {"--record", dir + "/run.gif"});
+        Outcome first = headless(c.program, "", c.options);
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--record", dir + "/run.gif"});
+        Outcome run = headless(c.program, script, options);
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         GifMovie movie = readmovie(dir + "/run.gif");
         ASSERT_GE(movie.frames.size(), 2u);
         EXPECT_EQ(movie.width, run.png.width);
         EXPECT_EQ(movie.height, run.png.height);
+        EXPECT_EQ(movie.global_colours, c.colours);
         EXPECT_TRUE(movie.loops_forever);
         EXPECT_EQ(movie.frames.front().screen, seen(first.png));
         EXPECT_EQ(movie.frames.back().screen, seen(run.png));
