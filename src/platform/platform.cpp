@@ -74,7 +74,7 @@ void show_frame(void) {
     const Framebuffer& screen = screen_to_show();
     if (!run.backend->live) {
         run.backend->show(screen);
-        recording_frame(screen, frame_seconds, false);
+        if (recording_on) recording_frame(screen, frame_seconds, false);
         if (frame_listener) frame_listener(screen, frame_seconds);
         return;
     }
@@ -84,7 +84,7 @@ void show_frame(void) {
     run.next_frame = end + wait_after_show(end - start);
     double since = run.last_frame ? static_cast<double>(start - run.last_frame) / nanoseconds : 0;
     run.last_frame = start;
-    recording_frame(screen, since, true);
+    if (recording_on) recording_frame(screen, since, true);
     if (frame_listener) frame_listener(screen, since);
 }
 

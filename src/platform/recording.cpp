@@ -107,6 +107,8 @@ void stop_listening(void) {
 
 } // namespace
 
+bool recording_on = false;
+
 bool recording_open(const Options& options) {
     rec = Recording{};
     rec.every = options.record_every;
@@ -135,6 +137,7 @@ bool recording_open(const Options& options) {
         }
         orbit_tap_listen(orbit_csv_listener, &rec.csv);
     }
+    recording_on = rec.gif_file || rec.csv_file;
     return true;
 }
 
@@ -156,6 +159,7 @@ void recording_frame(const Framebuffer& screen, double seconds, bool live) {
 }
 
 bool recording_finish(void) {
+    recording_on = false;
     stop_listening();
     bool written = true;
     if (rec.gif_file) {
@@ -178,6 +182,7 @@ bool recording_finish(void) {
 }
 
 void recording_abandon(void) {
+    recording_on = false;
     stop_listening();
     if (rec.gif_file) {
         gif_close(&rec.gif, 0);

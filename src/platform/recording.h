@@ -9,6 +9,9 @@ struct Options;
 // created (then neither is left behind).
 bool recording_open(const Options& options);
 
+// Set while a recording is open: a run without one pays a branch a frame.
+extern bool recording_on;
+
 // Each frame the backend showed, seconds after the one before. A live
 // backend's frames keep their time; headless, each frame that follows a
 // step or a restart lasts one step at the headless pace. Throws RunEnded{1},
