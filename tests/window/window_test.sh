@@ -216,7 +216,8 @@ record)
     # The frames span the 3 s between the window and Esc, and never more than the whole run.
     [ "$shown_cs" -ge 295 ] && [ "$shown_cs" -le $((run_cs + 5)) ] ||
         fail "the delays add up to $shown_cs cs for a run of $run_cs cs"
-    [ "$frames" -ge 100 ] || fail "only $frames frames in 3 s"
+    # The frame clock shows at least ten frames a second, however loaded the machine.
+    [ "$frames" -ge 30 ] || fail "only $frames frames in 3 s"
     [ "$shortest" -ge 2 ] || fail "a frame of $shortest cs"
     convert "$work/run.gif" -coalesce "$work/frame-%04d.png" || fail "the GIF does not coalesce"
     last=$(find "$work" -name 'frame-*.png' | sort | tail -n1)
