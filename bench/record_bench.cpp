@@ -33,7 +33,7 @@ void runrecorded(benchmark::State& state, const char* option, const char* path) 
     warmup = warmup_passes;
     platform_on_frame(timepass);
     const char* argv[] = {"velmiran_bench", "--headless", "--keys", recorded_keys[state.range(0)],
-                          option, path, nullptr};
+                          option,           path,         nullptr};
     velmiran_run(6, const_cast<char**>(argv), ProgramInfo{"velmiran_bench", false});
     platform_on_frame(nullptr);
     state.SetLabel(recorded_names[state.range(0)]);
@@ -46,7 +46,8 @@ void BM_RecordedStep(benchmark::State& state) {
     runrecorded(state, "--record", path);
     struct stat file;
     if (stat(path, &file) == 0)
-        state.counters["bytes_per_frame"] = double(file.st_size) / double(state.iterations() + warmup_passes);
+        state.counters["bytes_per_frame"] =
+            double(file.st_size) / double(state.iterations() + warmup_passes);
     std::remove(path);
 }
 BENCHMARK(BM_RecordedStep)->Arg(0)->Arg(1);

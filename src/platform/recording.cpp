@@ -30,11 +30,11 @@ struct Recording {
     std::string gif_path;
     GifRecording gif;
     uint32_t every = 1;
-    int64_t step_us = 0;    // headless: how long a step stands
-    uint64_t events = 0;    // steps and restarts so far: the headless clock
-    int64_t now_us = 0;     // live: the last frame's time on the recording's clock
+    int64_t step_us = 0; // headless: how long a step stands
+    uint64_t events = 0; // steps and restarts so far: the headless clock
+    int64_t now_us = 0;  // live: the last frame's time on the recording's clock
     Clock::time_point last_frame_at;
-    uint64_t frames = 0;    // live: frames seen so far
+    uint64_t frames = 0;     // live: frames seen so far
     uint64_t first_slot = 0; // the frame or event count of the first frame kept
     uint64_t kept_slot = 0;  // and of the last
     bool kept_any = false;
@@ -72,7 +72,8 @@ bool close_file(FILE** file, const std::string& path, bool written, const std::s
     bool closed = std::fclose(*file) == 0;
     *file = nullptr;
     if (written && !closed)
-        platform_report("cannot write " + path + ": " + (errno ? std::strerror(errno) : "write error"));
+        platform_report("cannot write " + path + ": " +
+                        (errno ? std::strerror(errno) : "write error"));
     else if (!written && !reported)
         platform_report(error);
     if (written && closed) return true;
@@ -155,7 +156,8 @@ void recording_frame(const Framebuffer& screen, double seconds, bool live) {
     if (!rec.gif_file) return;
     uint64_t slot = live ? rec.frames++ : rec.events;
     int64_t time_us = live ? rec.now_us : static_cast<int64_t>(rec.events) * rec.step_us;
-    if (keep(slot) && !gif_frame(&rec.gif, screen, time_us)) end_run(rec.gif.error, &rec.gif_failed);
+    if (keep(slot) && !gif_frame(&rec.gif, screen, time_us))
+        end_run(rec.gif.error, &rec.gif_failed);
 }
 
 bool recording_finish(void) {
@@ -167,7 +169,8 @@ bool recording_finish(void) {
         int64_t end_us = static_cast<int64_t>(rec.events) * rec.step_us;
         if (rec.last_frame_at != Clock::time_point{})
             end_us = rec.now_us + std::chrono::duration_cast<std::chrono::microseconds>(
-                                      Clock::now() - rec.last_frame_at).count();
+                                      Clock::now() - rec.last_frame_at)
+                                      .count();
         const Framebuffer* screen = graph_screen();
         bool ok = (!screen || gif_frame(&rec.gif, *screen, end_us));
         ok = gif_close(&rec.gif, end_us + rec.step_us) && ok;

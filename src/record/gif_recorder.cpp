@@ -32,7 +32,8 @@ bool fail(GifRecording* rec, const std::string& reason) {
 
 // The file's own reason when a write failed underneath giflib.
 bool fail_gif(GifRecording* rec, int gif_error) {
-    return fail(rec, rec->write_errno ? std::strerror(rec->write_errno) : GifErrorString(gif_error));
+    return fail(rec,
+                rec->write_errno ? std::strerror(rec->write_errno) : GifErrorString(gif_error));
 }
 
 bool same_palette(const Framebuffer& a, const Framebuffer& b) {
@@ -75,10 +76,12 @@ const Framebuffer& fitted(GifRecording* rec, const Framebuffer& screen) {
     fit.colours = screen.colours;
     std::copy(screen.palette, screen.palette + 16, fit.palette);
     fit.pixels.assign(static_cast<size_t>(fit.width) * fit.height, 0);
-    const int rows = std::min(fit.height, screen.height), columns = std::min(fit.width, screen.width);
+    const int rows = std::min(fit.height, screen.height),
+              columns = std::min(fit.width, screen.width);
     for (int y = 0; y < rows; y++)
         std::memcpy(&fit.pixels[static_cast<size_t>(y) * fit.width],
-                    &screen.pixels[static_cast<size_t>(y) * screen.width], static_cast<size_t>(columns));
+                    &screen.pixels[static_cast<size_t>(y) * screen.width],
+                    static_cast<size_t>(columns));
     return fit;
 }
 
@@ -87,11 +90,12 @@ bool put_screen(GifRecording* rec) {
     ColorMapObject* map = colour_map(rec->pending);
     if (!map) return fail(rec, "out of memory");
     GifFileType* gif = rec->gif;
-    bool ok = EGifPutScreenDesc(gif, rec->pending.width, rec->pending.height, 8, 0, map) == GIF_OK &&
-              EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-              EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
-              EGifPutExtensionBlock(gif, 3, loop_forever) == GIF_OK &&
-              EGifPutExtensionTrailer(gif) == GIF_OK;
+    bool ok =
+        EGifPutScreenDesc(gif, rec->pending.width, rec->pending.height, 8, 0, map) == GIF_OK &&
+        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+        EGifPutExtensionBlock(gif, 3, loop_forever) == GIF_OK &&
+        EGifPutExtensionTrailer(gif) == GIF_OK;
     GifFreeMapObject(map);
     if (!ok) return fail_gif(rec, gif->Error);
     rec->global_colours = rec->pending.colours;
@@ -182,7 +186,8 @@ bool put_changes(GifRecording* rec, const ChangedRect& r, int64_t delay_cs) {
 
 // One pixel as it is: a frame that only carries a delay.
 bool put_nothing(GifRecording* rec, int64_t delay_cs) {
-    if (!put_image_header(rec, ChangedRect{0, 0, 0, 0}, delay_cs, NO_TRANSPARENT_COLOR)) return false;
+    if (!put_image_header(rec, ChangedRect{0, 0, 0, 0}, delay_cs, NO_TRANSPARENT_COLOR))
+        return false;
     std::vector<GifPixelType> line(1, rec->shown.pixels[0]);
     return put_line(rec, line);
 }
@@ -195,7 +200,8 @@ bool write_pending(GifRecording* rec, int64_t delay_cs) {
     if (rec->pending_whole) {
         ok = put_whole(rec, first);
     } else {
-        ChangedRect r = rec->dirty.empty() ? rec->dirty : changed_rect(rec->shown, rec->pending, rec->dirty);
+        ChangedRect r =
+            rec->dirty.empty() ? rec->dirty : changed_rect(rec->shown, rec->pending, rec->dirty);
         ok = r.empty() ? put_nothing(rec, first) : put_changes(rec, r, first);
     }
     for (int64_t left = delay_cs - first; ok && left > 0; left -= max_delay_cs)
@@ -230,7 +236,8 @@ ChangedRect changed_rect(const Framebuffer& a, const Framebuffer& b, const Chang
     for (int y = top; y <= bottom; y++) {
         const uint8_t* ra = pa + y * width;
         const uint8_t* rb = pb + y * width;
-        if (std::memcmp(ra + area.left, rb + area.left, static_cast<size_t>(left - area.left)) != 0) {
+        if (std::memcmp(ra + area.left, rb + area.left, static_cast<size_t>(left - area.left)) !=
+            0) {
             int x = area.left;
             while (ra[x] == rb[x]) x++;
             left = x;
@@ -278,7 +285,8 @@ bool gif_frame(GifRecording* rec, const Framebuffer& screen, int64_t time_us) {
     if (same) {
         for (int y = r.top; y <= r.bottom; y++) {
             size_t at = static_cast<size_t>(y) * frame.width + r.left;
-            std::memcpy(&rec->pending.pixels[at], &frame.pixels[at], static_cast<size_t>(r.right - r.left + 1));
+            std::memcpy(&rec->pending.pixels[at], &frame.pixels[at],
+                        static_cast<size_t>(r.right - r.left + 1));
         }
     } else {
         rec->pending = frame;
@@ -291,9 +299,11 @@ bool gif_frame(GifRecording* rec, const Framebuffer& screen, int64_t time_us) {
 bool gif_close(GifRecording* rec, int64_t time_us) {
     bool ok = rec->error.empty();
     if (ok && !rec->have_pending) ok = fail(rec, "no screen was shown");
-    if (ok) ok = write_pending(rec, std::max(elapsed_cs(rec, time_us) - rec->written_cs, min_delay_cs));
+    if (ok)
+        ok = write_pending(rec, std::max(elapsed_cs(rec, time_us) - rec->written_cs, min_delay_cs));
     int gif_error = 0;
-    if (rec->gif && EGifCloseFile(rec->gif, &gif_error) != GIF_OK && ok) ok = fail_gif(rec, gif_error);
+    if (rec->gif && EGifCloseFile(rec->gif, &gif_error) != GIF_OK && ok)
+        ok = fail_gif(rec, gif_error);
     rec->gif = nullptr;
     errno = 0;
     if ((std::fflush(rec->file) != 0 || std::ferror(rec->file)) && ok)

@@ -21,13 +21,13 @@ struct GifRecording {
     FILE* file = nullptr;
     std::string path; // names the file in messages
     GifFileType* gif = nullptr;
-    bool started = false;   // the screen descriptor and the first frame are out
+    bool started = false; // the screen descriptor and the first frame are out
     // What a viewer shows after the frames written so far, in the GIF's
     // screen size (the first frame's) and the palette of the last frame.
     Framebuffer shown;
     // The latest frame, written once the next one tells how long it stood.
     Framebuffer pending;
-    Framebuffer fit; // a frame of another size, cut or padded to the GIF's
+    Framebuffer fit;            // a frame of another size, cut or padded to the GIF's
     std::vector<uint8_t> image; // the rows of the rectangle being written
     bool have_pending = false;
     bool pending_whole = false; // pending differs from shown in size or palette
@@ -35,10 +35,10 @@ struct GifRecording {
     int64_t origin_us = 0;      // the first frame's time
     int global_colours = 0;     // the first frame's palette, the GIF's global one
     uint32_t global_palette[16] = {};
-    int64_t written_cs = 0;     // the delays written so far, in centiseconds
-    uint64_t frames = 0;        // frames written
-    int write_errno = 0;        // the first failed write's reason
-    std::string error;          // why the last call failed
+    int64_t written_cs = 0; // the delays written so far, in centiseconds
+    uint64_t frames = 0;    // frames written
+    int write_errno = 0;    // the first failed write's reason
+    std::string error;      // why the last call failed
 };
 
 // Starts a recording into file, already open for writing; path is for

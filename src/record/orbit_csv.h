@@ -10,7 +10,7 @@
 
 struct OrbitCsv {
     FILE* file = nullptr;
-    std::string path; // names the file in messages
+    std::string path;    // names the file in messages
     int write_errno = 0; // the first failed write's reason
 };
 

@@ -17,7 +17,8 @@ Framebuffer lopsided(int width, int height, int colours) {
     fb.height = height;
     fb.colours = colours;
     for (int n = 0; n < colours; ++n)
-        fb.palette[n] = (0x123456u * static_cast<uint32_t>(n + 1) + 0x0A0B0Cu * n * colours) & 0xFFFFFF;
+        fb.palette[n] =
+            (0x123456u * static_cast<uint32_t>(n + 1) + 0x0A0B0Cu * n * colours) & 0xFFFFFF;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             fb.pixels.push_back(static_cast<uint8_t>((x * x + 3 * y + x * y) % colours));
@@ -34,7 +35,8 @@ std::vector<uint32_t> seen(const Framebuffer& fb, int width, int height) {
     std::vector<uint32_t> rgb(static_cast<size_t>(width) * height, fb.palette[0]);
     for (int y = 0; y < std::min(height, fb.height); y++)
         for (int x = 0; x < std::min(width, fb.width); x++)
-            rgb[static_cast<size_t>(y) * width + x] = fb.palette[fb.pixels[static_cast<size_t>(y) * fb.width + x]];
+            rgb[static_cast<size_t>(y) * width + x] =
+                fb.palette[fb.pixels[static_cast<size_t>(y) * fb.width + x]];
     return rgb;
 }
 std::vector<uint32_t> seen(const Framebuffer& fb) { return seen(fb, fb.width, fb.height); }
@@ -45,7 +47,7 @@ struct Timed {
 };
 
 class GifRecorder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/velmiran-gif-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -137,10 +139,11 @@ TEST_F(GifRecorder, FindsTheChangedRectangleAtEveryEdge) {
     };
     for (const Case& c : cases) {
         Framebuffer b = a;
-        for (auto [x, y] : c.pixels) set(&b, x, y, (b.pixels[static_cast<size_t>(y) * 19 + x] + 1) % 16);
+        for (auto [x, y] : c.pixels)
+            set(&b, x, y, (b.pixels[static_cast<size_t>(y) * 19 + x] + 1) % 16);
         ChangedRect r = changed_rect(a, b, ChangedRect{0, 0, 18, 7});
-        SCOPED_TRACE(testing::Message() << "expected " << c.expected.left << "," << c.expected.top << " to "
-                                        << c.expected.right << "," << c.expected.bottom);
+        SCOPED_TRACE(testing::Message() << "expected " << c.expected.left << "," << c.expected.top
+                                        << " to " << c.expected.right << "," << c.expected.bottom);
         EXPECT_EQ(r.empty(), c.expected.empty());
         if (r.empty()) continue;
         EXPECT_EQ(r.left, c.expected.left);
@@ -157,7 +160,8 @@ TEST_F(GifRecorder, DelaysAddUpToTheElapsedTimeWithoutDrift) {
         int count;
         bool every_frame; // slow enough that no frame gives its place up
     };
-    const Case cases[] = {{33333, 900, true}, {50000, 60, true}, {16667, 600, false}, {1000, 500, false}};
+    const Case cases[] = {
+        {33333, 900, true}, {50000, 60, true}, {16667, 600, false}, {1000, 500, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.interval_us << " us a frame");
         Framebuffer screen = lopsided(24, 10, 16);

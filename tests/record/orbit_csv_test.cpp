@@ -90,7 +90,8 @@ std::vector<Step> reference(double c_re, double c_im, const IMAGE& im, int most)
         double nr = static_cast<double>(r * r - i * i + c_re);
         zr = nr;
         zi = ni;
-        int column = pixel(static_cast<long double>(static_cast<int16_t>(im.diff * im.xfact)) * zr + im.midx);
+        int column = pixel(static_cast<long double>(static_cast<int16_t>(im.diff * im.xfact)) * zr +
+                           im.midx);
         int row = pixel(im.midy - static_cast<long double>(im.diff) * zi);
         bool escaped = column >= im.x2 || column <= im.x1 || row >= im.y2 || row <= im.y1;
         column = std::clamp(column, int{im.x1}, int{im.x2});
@@ -102,7 +103,7 @@ std::vector<Step> reference(double c_re, double c_im, const IMAGE& im, int most)
 }
 
 class OrbitFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerbgidriver(EGAVGA_driver);
         registerbgifont(small_font);
@@ -149,15 +150,15 @@ TEST_F(OrbitFile, HoldsTheProgramsOrbitStepByStep) {
     struct Case {
         double c_re, c_im;
         int most;
-        size_t steps;   // expected escape step, or most when it stays
+        size_t steps; // expected escape step, or most when it stays
         bool escapes;
     };
     const Case cases[] = {
-        {-0.5, 0.25, 3000, 3000, false},        // converges
-        {-1.9921875, 0.0, 3000, 3000, false},   // chaotic, stays on the real axis
-        {0.2578125, 0.0, 3000, 0, true},        // slow, through the gap past the cusp
-        {0.375, 0.5, 3000, 0, true},            // out in a few steps
-        {2.5, 0.0, 3000, 0, true},              // starts beyond the border: no step at all
+        {-0.5, 0.25, 3000, 3000, false},      // converges
+        {-1.9921875, 0.0, 3000, 3000, false}, // chaotic, stays on the real axis
+        {0.2578125, 0.0, 3000, 0, true},      // slow, through the gap past the cusp
+        {0.375, 0.5, 3000, 0, true},          // out in a few steps
+        {2.5, 0.0, 3000, 0, true},            // starts beyond the border: no step at all
     };
     uint64_t restart_number = 0;
     std::string text;
@@ -169,8 +170,9 @@ TEST_F(OrbitFile, HoldsTheProgramsOrbitStepByStep) {
         std::string error;
         ASSERT_TRUE(orbit_csv_close(&csv, &error)) << error;
         std::string all = contents(file);
-        std::vector<Row> got = rows("restart,n,c_re,c_im,z_re,z_im,column,row,escaped\n" +
-                                    all.substr(before == 0 ? all.find('\n') + 1 : static_cast<size_t>(before)));
+        std::vector<Row> got =
+            rows("restart,n,c_re,c_im,z_re,z_im,column,row,escaped\n" +
+                 all.substr(before == 0 ? all.find('\n') + 1 : static_cast<size_t>(before)));
         std::fseek(file, 0, SEEK_END);
         ASSERT_FALSE(got.empty());
         const Row& start = got[0];
@@ -179,7 +181,8 @@ TEST_F(OrbitFile, HoldsTheProgramsOrbitStepByStep) {
         EXPECT_TRUE(samebits(start.z_re, c.c_re) && samebits(start.z_im, c.c_im));
         EXPECT_EQ(start.column, planecolumn(&nowimage, c.c_re));
         EXPECT_EQ(start.row, planerow(&nowimage, c.c_im));
-        std::vector<Step> want = c.c_re == 2.5 ? std::vector<Step>{} : reference(c.c_re, c.c_im, nowimage, c.most);
+        std::vector<Step> want =
+            c.c_re == 2.5 ? std::vector<Step>{} : reference(c.c_re, c.c_im, nowimage, c.most);
         EXPECT_EQ(start.escaped, c.c_re == 2.5);
         ASSERT_EQ(got.size(), want.size() + 1);
         if (!c.escapes) {
@@ -194,7 +197,8 @@ TEST_F(OrbitFile, HoldsTheProgramsOrbitStepByStep) {
             ASSERT_EQ(r.restart, restart_number);
             ASSERT_TRUE(samebits(r.c_re, c.c_re) && samebits(r.c_im, c.c_im));
             ASSERT_TRUE(samebits(r.z_re, s.z_re) && samebits(r.z_im, s.z_im))
-                << "step " << n << ": " << r.z_re << ", " << r.z_im << " against " << s.z_re << ", " << s.z_im;
+                << "step " << n << ": " << r.z_re << ", " << r.z_im << " against " << s.z_re << ", "
+                << s.z_im;
             ASSERT_EQ(r.column, s.column) << "step " << n;
             ASSERT_EQ(r.row, s.row) << "step " << n;
             ASSERT_EQ(r.escaped, s.escaped ? 1 : 0) << "step " << n;
@@ -204,8 +208,16 @@ TEST_F(OrbitFile, HoldsTheProgramsOrbitStepByStep) {
 
 TEST_F(OrbitFile, NumbersReadBackToTheSameBits) {
     std::mt19937_64 random(20261220);
-    std::vector<double> values = {0.0, -0.0, 1.0 / 3.0, -2.0, 5e-324, -2.2250738585072014e-308,
-                                  1.7976931348623157e308, 0.1, 1e23, 9007199254740993.0};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0 / 3.0,
+                                  -2.0,
+                                  5e-324,
+                                  -2.2250738585072014e-308,
+                                  1.7976931348623157e308,
+                                  0.1,
+                                  1e23,
+                                  9007199254740993.0};
     while (values.size() < 4000) {
         uint64_t bits = random();
         double d;
@@ -266,8 +278,10 @@ TEST(OrbitCsv, AFullDiskIsAFailureWithItsReason) {
     ASSERT_NE(file, nullptr);
     OrbitCsv csv;
     std::string error;
-    ASSERT_TRUE(orbit_csv_open(&csv, file, "/dev/full", &error)) << "the header waits in the buffer";
-    for (uint64_t n = 0; n < 5000; n++) orbit_csv_row(&csv, OrbitSample{1, n, 0.1, 0.2, 0.3, 0.4, 1, 2, false});
+    ASSERT_TRUE(orbit_csv_open(&csv, file, "/dev/full", &error))
+        << "the header waits in the buffer";
+    for (uint64_t n = 0; n < 5000; n++)
+        orbit_csv_row(&csv, OrbitSample{1, n, 0.1, 0.2, 0.3, 0.4, 1, 2, false});
     EXPECT_FALSE(orbit_csv_close(&csv, &error));
     EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
     std::fclose(file);

@@ -75,7 +75,8 @@ TEST(Recording, FirstAndLastFramesAreTheFirstAndFinalScreens) {
         {VELMIRAN_SVGA_BIN, {}, 16},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.program << " " << (c.options.empty() ? "" : c.options[1]));
+        SCOPED_TRACE(testing::Message()
+                     << c.program << " " << (c.options.empty() ? "" : c.options[1]));
         std::string dir = scratchdir();
         Outcome first = headless(c.program, "", c.options);
         std::vector<std::string> options = c.options;
@@ -106,7 +107,8 @@ TEST(Recording, HeadlessTakesAFramePerStepAndRestart) {
     EXPECT_EQ(delaysum(movie), (steps * 100 + 15) / 30);
     for (size_t i = 0; i < movie.frames.size(); i++) {
         int delay = movie.frames[i].delay_cs;
-        EXPECT_TRUE(i == 12 ? delay == 7 : delay == 3 || delay == 4) << "frame " << i << ": " << delay;
+        EXPECT_TRUE(i == 12 ? delay == 7 : delay == 3 || delay == 4)
+            << "frame " << i << ": " << delay;
     }
 }
 
@@ -114,7 +116,8 @@ TEST(Recording, HeadlessTakesAFramePerStepAndRestart) {
 TEST(Recording, EveryKthFrameAtTheSamePace) {
     std::string dir = scratchdir();
     Outcome all = headless(VELMIRAN_BIN, "s*60", {"--record", dir + "/all.gif"});
-    Outcome some = headless(VELMIRAN_BIN, "s*60", {"--record", dir + "/some.gif", "--record-every", "4"});
+    Outcome some =
+        headless(VELMIRAN_BIN, "s*60", {"--record", dir + "/some.gif", "--record-every", "4"});
     ASSERT_EQ(some.result.status, 0) << some.result.err;
     GifMovie every = readmovie(dir + "/all.gif"), fourth = readmovie(dir + "/some.gif");
     ASSERT_EQ(every.frames.size(), 61u);
@@ -132,7 +135,8 @@ TEST(Recording, EveryKthFrameAtTheSamePace) {
 
 TEST(Recording, TheOrbitFileHoldsEveryRestartAndStep) {
     std::string dir = scratchdir();
-    Outcome run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 A wait:100", {"--orbit-csv", dir + "/orbit.csv"});
+    Outcome run =
+        headless(VELMIRAN_BIN, "Home*8 PgUp*4 A wait:100", {"--orbit-csv", dir + "/orbit.csv"});
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     std::vector<std::string> lines = readlines(dir + "/orbit.csv");
     ASSERT_FALSE(lines.empty());
@@ -176,8 +180,9 @@ TEST(Recording, AFullDiskEndsTheRunAndRemovesThePartialFile) {
     for (const char* option : {"--record", "--orbit-csv"}) {
         SCOPED_TRACE(option);
         std::string dir = scratchdir(), out = dir + "/out";
-        RunResult r = runprogram("/bin/sh", {"-c", "ulimit -f 64; trap '' XFSZ; exec \"$@\"", "sh", VELMIRAN_BIN,
-                                             "--headless", "--keys", "R A wait:200000", option, out});
+        RunResult r = runprogram("/bin/sh", {"-c", "ulimit -f 64; trap '' XFSZ; exec \"$@\"", "sh",
+                                             VELMIRAN_BIN, "--headless", "--keys",
+                                             "R A wait:200000", option, out});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "velmiran: cannot write " + out + ": File too large\n");
         EXPECT_FALSE(fileexists(out));
@@ -192,8 +197,9 @@ TEST(Recording, DISABLED_ARunEndedByASignalLeavesCompleteFiles) {
         std::string dir = scratchdir();
         pid_t pid = fork();
         if (pid == 0) {
-            execl(VELMIRAN_BIN, VELMIRAN_BIN, "--headless", "--keys", "R A wait:1000000000", "--record",
-                  (dir + "/run.gif").c_str(), "--orbit-csv", (dir + "/orbit.csv").c_str(), nullptr);
+            execl(VELMIRAN_BIN, VELMIRAN_BIN, "--headless", "--keys", "R A wait:1000000000",
+                  "--record", (dir + "/run.gif").c_str(), "--orbit-csv",
+                  (dir + "/orbit.csv").c_str(), nullptr);
             _exit(127);
         }
         usleep(500000);
