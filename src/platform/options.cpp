@@ -14,7 +14,8 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec option_specs[] = {
-    {"--help", OptionId::help, false},         {"--version", OptionId::version, false},
+    {"--help", OptionId::help, false},         {"-h", OptionId::help, false},
+    {"--version", OptionId::version, false},
     {"--headless", OptionId::headless, false}, {"--keys", OptionId::keys, true},
     {"--keys-file", OptionId::keys_file, true}, {"--png", OptionId::png, true},
     {"--trace", OptionId::trace, true},        {"--adapter", OptionId::adapter, true},
@@ -118,11 +119,30 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
     return true;
 }
 
+// Options that cannot go together, once the whole line has been read.
+bool check_combination(const Options& options, bool keys_given, bool keys_file_given,
+                       std::string* error) {
+    if (keys_given && keys_file_given) {
+        *error = "--keys and --keys-file cannot be given together";
+        return false;
+    }
+    if (options.headless && options.scale) {
+        *error = "--scale has no effect with --headless, which opens no window";
+        return false;
+    }
+    if (options.headless && options.fullscreen) {
+        *error = "--fullscreen has no effect with --headless, which opens no window";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool parse_options(int argc, const char* const* argv, bool svga_build, Options* options,
                    std::string* error) {
     *options = Options{};
+    bool keys_given = false, keys_file_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.empty() || arg[0] != '-') {
@@ -152,8 +172,10 @@ bool parse_options(int argc, const char* const* argv, bool svga_build, Options* 
         }
         if (!apply_option(*spec, value, options, error)) return false;
         if (options->help || options->version) return true;
+        keys_given = keys_given || spec->id == OptionId::keys;
+        keys_file_given = keys_file_given || spec->id == OptionId::keys_file;
     }
-    return true;
+    return check_combination(*options, keys_given, keys_file_given, error);
 }
 
 std::string short_usage(const char* name, bool svga_build) {
@@ -180,20 +202,25 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
                    "                     key script only\n";
     usage +=
         "  --keys SCRIPT      keys to press first, then the keyboard takes over\n"
-        "  --keys-file FILE   the key script, read from FILE\n"
+        "  --keys-file FILE   the key script, read from FILE (not with --keys)\n"
         "  --png FILE         save the final screen to FILE as a PNG\n"
         "  --trace FILE       write one line per graphics and keyboard call to FILE\n";
     if (!svga_build)
         usage += "  --adapter ADAPTER  the adapter to find: vga (the default), ega or cga\n";
+    usage += svga_build
+                 ? "  --scale N          N window pixels per screen pixel: 1024 x 768 at 1\n"
+                   "                     (default: the largest whole N that fits the display)\n"
+                 : "  --scale N          N window pixels per screen pixel across, the picture 4:3:\n"
+                   "                     640 x 480 at 1 for VGA and EGA, 320 x 240 for CGA\n"
+                   "                     (default: the largest whole N that fits the display)\n";
     usage +=
-        "  --scale N          window pixels per screen pixel (default: the largest that fits)\n"
         "  --fullscreen       fill the whole display\n"
         "  --record FILE.gif  record the screen into FILE.gif as an animated GIF: each\n"
         "                     frame shown, headless each step at 30 a second\n"
         "  --record-every K   keep one frame in K (default 1)\n"
         "  --orbit-csv FILE   write each step of the orbit to FILE: restart, n, c, z_n,\n"
         "                     the pixel, whether it escaped\n"
-        "  --help             show this text\n"
+        "  -h, --help         show this text\n"
         "  --version          show the version\n"
         "\n"
         "A key script is a list of tokens separated by white space:\n"
@@ -203,6 +230,7 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
         "  0x1F73               a key code: scan code and character, four hex digits\n"
         "  KEY*N                the key N times, e.g. Home*21\n"
         "  wait:N               the next N polls for a key find none\n"
-        "Headless, the run ends when the script does.\n";
+        "Headless, the run ends when the script does. --scale and --fullscreen need the\n"
+        "window: they are refused with --headless.\n";
     return usage;
 }

@@ -108,7 +108,7 @@ void end_if_over(void) {
 // Takes what the backend has, then shows the screen.
 void frame(void) {
     Input input;
-    while (run.backend->poll(&input)) take(input);
+    while (!run.closed && !run.lost && run.backend->poll(&input)) take(input);
     end_if_over();
     show_frame();
 }
@@ -178,9 +178,18 @@ bool load_key_script(const Options& options) {
     return false;
 }
 
-bool open_backend(const Backend& backend, const Options& options) {
+// The window opens before the program opens graphics, so its size comes from
+// what the program will open: the high-resolution build's 1024 x 768 screen,
+// or the adapter's (CGA's four-colour mode is 320 wide).
+int screen_width(const ProgramInfo& info, const Options& options) {
+    if (info.svga_build) return 1024;
+    return options.adapter == Adapter::cga ? 320 : 640;
+}
+
+bool open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
     BackendOptions open;
     open.title = run.name;
+    open.screen_width = screen_width(info, options);
     open.scale = options.scale;
     open.fullscreen = options.fullscreen;
     std::string error;
@@ -217,13 +226,17 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
         std::printf("%s %s\n", info.name, VELMIRAN_VERSION);
         return 0;
     }
+    if (!info.display && (options.scale || options.fullscreen))
+        return usage_error(std::string(options.scale ? "--scale" : "--fullscreen") +
+                               " has no effect in this build, which has no window",
+                           info.svga_build);
     if (!load_key_script(options)) return 2;
     if (!outputs_open(options)) return 1;
     driver_files_use(driver_files_default_dirs());
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend =
         options.headless || !info.display ? headless_backend : *info.display;
-    if (!open_backend(backend, options)) {
+    if (!open_backend(backend, info, options)) {
         outputs_abandon();
         return 1;
     }
