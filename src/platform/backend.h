@@ -24,7 +24,9 @@
 // - decide when a frame is due: it shows a frame when show is called, and
 //   only then (apart from repainting what it already showed after an expose);
 // - exit the process, print to stdout, or throw: failures are returned, and
-//   a lost display is reported as InputKind::lost_display;
+//   a lost display is reported as InputKind::lost_display (where the display
+//   library would end the process itself, as Xlib does, the backend calls
+//   platform_display_lost instead);
 // - translate keys into anything but PC key codes (src/keys/pckeys.h);
 // - print anything: the core reports what goes wrong.
 #pragma once
@@ -67,7 +69,9 @@ struct Backend {
     bool live;
 
     // Opens the display. False with *error set ("no display found") when it
-    // cannot; then no other call follows.
+    // cannot; then no other call follows. An error that begins with an
+    // option's name ("--scale 5 ...") blames that option, not the display:
+    // the core reports it alone, with status 2.
     bool (*open)(const BackendOptions& options, std::string* error);
 
     // Shows screen now, scaled into a 4:3 picture with nearest-neighbour
@@ -100,6 +104,11 @@ struct Backend {
 // has a display backend built in hands it to the core (ProgramInfo::display).
 extern const Backend headless_backend; // backend_headless.cpp
 extern const Backend sdl_backend;      // backend_sdl.cpp, with VELMIRAN_SDL
+
+// For a backend whose display library cannot go on once the display is gone
+// (Xlib's I/O error handler must not return): puts the outputs in place from
+// the screen as it stands, reports, and ends the process with status 1.
+[[noreturn]] void platform_display_lost(void);
 
 // The letterbox every backend uses: the largest 4:3 rectangle that fits a
 // surface of width x height, centred.

@@ -13,6 +13,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,9 +56,11 @@ struct Window {
 
 Window win;
 
+// The largest whole scale of 640 x 480 that fits the display, at least 1; 0
+// when the display does not tell its size.
 int largest_scale(void) {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
     return std::max(1, std::min(usable.w / vga_width, usable.h / vga_height));
 }
 
@@ -267,6 +270,7 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // than passing for a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     x11_ignore_late_wakeups();
+    x11_on_lost_connection(platform_display_lost);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
         return false;
@@ -280,7 +284,17 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // would load a GL driver, tens of megabytes and threads, to show a texture.
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    int scale = options.scale > 0 ? options.scale : largest_scale();
+    // A window larger than the display would not open, or cost hundreds of
+    // megabytes when it did.
+    int largest = largest_scale();
+    if (largest > 0 && options.scale > largest && !options.fullscreen) {
+        *error = "--scale " + std::to_string(options.scale) +
+                 " makes a window larger than the display; the largest that fits is --scale " +
+                 std::to_string(largest);
+        SDL_Quit();
+        return false;
+    }
+    int scale = options.scale > 0 ? options.scale : std::max(largest, 1);
     int width = vga_width * scale, height = vga_height * scale;
     uint32_t flags = SDL_WINDOW_RESIZABLE;
     SDL_DisplayMode desktop;

@@ -139,6 +139,7 @@ bool create_temp(const std::string& target, const struct stat* existing, OutputF
         }
         out->target = target;
         out->temp = temp;
+        out->replacing = existing != nullptr;
         return true;
     }
     return fail(EEXIST, error);

@@ -14,7 +14,8 @@ struct OutputFile {
     std::string target; // what the rename replaces; empty when written in place
     std::string temp;   // the temporary file beside target
     FILE* file = nullptr;
-    int slot = -1;      // where the signal handler finds temp
+    bool replacing = false; // the rename will replace a file that was there
+    int slot = -1;          // where the signal handler finds temp
 };
 
 // "-", /dev/stdout and its other names.

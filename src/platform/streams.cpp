@@ -6,19 +6,25 @@
 
 #include "output_file.h"
 
+volatile sig_atomic_t first_signal = 0;
+
 namespace {
 
-volatile sig_atomic_t caught = 0;
-
 void on_stopping_signal(int number) {
-    if (caught) {
+    if (first_signal) {
         output_unlink_temps();
         _exit(128 + number);
     }
-    caught = number;
+    first_signal = number;
 }
 
 } // namespace
+
+void streams_start(void) {
+    streams_fill_closed();
+    streams_ignore_sigpipe();
+    signals_catch();
+}
 
 void streams_fill_closed(void) {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -48,5 +54,3 @@ void signals_catch(void) {
         sigaction(number, &action, nullptr);
     }
 }
-
-int signal_caught(void) { return caught; }

@@ -2,6 +2,11 @@
 // streams that are open, and signals that end a run instead of killing it.
 #pragma once
 
+#include <csignal>
+
+// All of the below, in order; main calls it before anything else.
+void streams_start(void);
+
 // Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that
 // no file opened later becomes standard output by accident. Call it first.
 void streams_fill_closed(void);
@@ -16,5 +21,7 @@ void streams_ignore_sigpipe(void);
 // outputs' temporary files: each output is then whole or absent.
 void signals_catch(void);
 
-// The number of the first signal caught, 0 before one came.
-int signal_caught(void);
+// The number of the first signal caught, 0 before one came. Inline: every key
+// call asks.
+extern volatile sig_atomic_t first_signal;
+inline int signal_caught(void) { return first_signal; }

@@ -11,3 +11,8 @@
 // puts back the handler it found when it shuts down, before it closes its
 // connections.
 void x11_ignore_late_wakeups(void);
+
+// Xlib ends the process (its I/O error handler may not return) when the
+// connection to the X server breaks, after printing a message of its own.
+// From now on that calls lost instead, which must not return either.
+void x11_on_lost_connection(void (*lost)(void));

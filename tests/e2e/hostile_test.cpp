@@ -219,8 +219,11 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
                            dir);
         EXPECT_TRUE(output_grows_to(dir, 1 << 16)) << "the run did not begin";
         for (int number : c.signals) kill(pid, number);
+        // pending signals come in the order of their numbers, not as sent
         int status = await(pid);
-        EXPECT_EQ(status, 128 + c.signals.back()) << readfile(dir + "/stderr");
+        EXPECT_TRUE(std::any_of(c.signals.begin(), c.signals.end(),
+                                [&](int number) { return status == 128 + number; }))
+            << status << " " << readfile(dir + "/stderr");
 
         std::map<std::string, std::string> files = files_in(dir);
         for (const auto& file : files)
