@@ -8,6 +8,8 @@
 #                  as typed
 #   scale-too-large a --scale whose window does not fit the display is refused, naming the
 #                  largest that fits
+#   signal         SIGTERM to a window waiting for a key ends the run soon, status 143, with
+#                  its picture saved
 # Exit status 77 (skipped) when Xvfb or xdotool is missing.
 set -u
 
@@ -151,6 +153,17 @@ scale-too-large)
     xdotool key --window "$window" Escape 2>/dev/null
     wait_for_exit
     [ "$status" -eq 255 ] || fail "--scale 2 ended with status $status; stderr: $(cat "$work/stderr")"
+    ;;
+signal)
+    "$velmiran" --scale 1 --keys "End*16 s" --png "$work/end.png" >"$work/stdout" 2>"$work/stderr" &
+    program_pid=$!
+    find_window
+    sleep 0.5
+    kill -TERM "$program_pid"
+    wait_for_exit
+    [ "$status" -eq 143 ] || fail "SIGTERM ended the program with status $status, not 143; stderr: $(cat "$work/stderr")"
+    [ -e "$work/end.png" ] || fail "no picture was saved"
+    whole_or_absent_png "$work/end.png"
     ;;
 *)
     fail "unknown case $case_name"
