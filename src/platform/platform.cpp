@@ -221,9 +221,9 @@ int open_backend(const Backend& backend, const Options& options) {
 std::vector<FileUse> run_inputs(const Options& options, const ProgramInfo& info) {
     std::vector<FileUse> inputs;
     if (options.keys_from_file) inputs.push_back({"the key file", options.keys});
-    if (info.user_driver)
-        for (const std::string& path : driver_file_places(std::string(info.user_driver) + ".BGI", ""))
-            inputs.push_back({"the driver file", path});
+    if (!info.user_driver) return inputs;
+    for (const std::string& path : driver_file_places(std::string(info.user_driver) + ".BGI", ""))
+        inputs.push_back({"the driver file", path});
     return inputs;
 }
 
@@ -270,6 +270,8 @@ void platform_display_lost(void) {
 }
 
 int platform_finish(int status) {
+    // a signal that came as the run ended anyway still has its say
+    if (int number = signal_caught()) status = 128 + number;
     if (!outputs_finish()) status = 1;
     if (run.opened) run.backend->close();
     run = Run{};

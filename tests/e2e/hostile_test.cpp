@@ -227,7 +227,8 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
 
         std::map<std::string, std::string> files = files_in(dir);
         for (const auto& file : files)
-            EXPECT_TRUE(file.first == "screen.png" || file.first == "trace") << "left: " << file.first;
+            EXPECT_TRUE(file.first == "screen.png" || file.first == "trace")
+                << "left: " << file.first;
         std::string png = files.count("screen.png") ? files["screen.png"] : "";
         std::string trace = files.count("trace") ? files["trace"] : "";
         if (c.signals.size() == 1) {
@@ -296,7 +297,8 @@ void check_refusal(const Refusal& c) {
 
 // Outputs there before the run, which it must not touch.
 const std::vector<std::pair<std::string, std::string>> old_outputs = {
-    {"screen.png", std::string("\x89PNG\r\n\x1a\nan old picture", 22)}, {"trace", "an old trace\n"}};
+    {"screen.png", std::string("\x89PNG\r\n\x1a\nan old picture", 22)},
+    {"trace", "an old trace\n"}};
 
 std::vector<std::pair<std::string, std::string>> with_old(
     std::vector<std::pair<std::string, std::string>> files) {
@@ -307,16 +309,20 @@ std::vector<std::pair<std::string, std::string>> with_old(
 TEST(Hostile, ARefusedRunLeavesTheFilesItFound) {
     const Refusal cases[] = {
         {"a trace in a missing folder", false,
-         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace", "DIR/no/trace"},
+         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace",
+          "DIR/no/trace"},
          old_outputs, 1, "cannot write DIR/no/trace: No such file or directory"},
         {"a picture in a missing folder", false,
-         {"--headless", "--keys", escape_keys, "--png", "DIR/no/screen.png", "--trace", "DIR/trace"},
+         {"--headless", "--keys", escape_keys, "--png", "DIR/no/screen.png", "--trace",
+          "DIR/trace"},
          old_outputs, 1, "cannot write DIR/no/screen.png: No such file or directory"},
-        {"no display", false, {"--keys", escape_keys, "--png", "DIR/screen.png", "--trace", "DIR/trace"},
+        {"no display", false,
+         {"--keys", escape_keys, "--png", "DIR/screen.png", "--trace", "DIR/trace"},
          old_outputs, 1, "cannot open a window: ", true},
         {"no driver file", true, {"--headless", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
          old_outputs, 1, "cannot open graphics: SVGA16.BGI not found"},
-        {"an empty driver file", true, {"--headless", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
+        {"an empty driver file", true,
+         {"--headless", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
          with_old({{"SVGA16.BGI", ""}}), 1, "cannot open graphics: SVGA16.BGI: no modes"},
         {"a bad key script", false,
          {"--headless", "--keys", "A Foo", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
@@ -332,7 +338,8 @@ TEST(Hostile, AnOutputOverAnotherOutputOrAnInputIsRefused) {
     const std::string driver = "5 1024 768 16\n";
     const Refusal cases[] = {
         {"two outputs, one name", false,
-         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace", "DIR/screen.png"},
+         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace",
+          "DIR/screen.png"},
          old_outputs, 2,
          "--png DIR/screen.png and --trace DIR/screen.png name the same file"},
         {"two outputs, one new file by two spellings", false,
@@ -346,7 +353,8 @@ TEST(Hostile, AnOutputOverAnotherOutputOrAnInputIsRefused) {
          {"--headless", "--keys", escape_keys, "--png", "-", "--trace", "/dev/stdout"}, old_outputs,
          2, "--png - and --trace /dev/stdout name the same file"},
         {"a trace over the key file", false,
-         {"--headless", "--keys-file", "DIR/keys", "--png", "DIR/screen.png", "--trace", "DIR/keys"},
+         {"--headless", "--keys-file", "DIR/keys", "--png", "DIR/screen.png", "--trace",
+          "DIR/keys"},
          with_old({{"keys", escape_keys}}), 2,
          "--trace DIR/keys names the key file DIR/keys, which the run reads"},
         {"a picture over the driver file", true,
@@ -403,21 +411,22 @@ TEST(Hostile, AReaderThatGoesAwayStopsOnlyTheBells) {
 TEST(Hostile, AnOutputOnStandardOutputHasItToItself) {
     const struct {
         const char* what;
-        const char* option;
+        bool png;  // the picture on standard output and the trace in a file, or the other way
         const char* name;
         bool pipe; // standard output a pipe, else a file
     } cases[] = {
-        {"--png /dev/stdout into a file", "--png", "/dev/stdout", false},
-        {"--png - into a pipe", "--png", "-", true},
-        {"--png /dev/stdout into a pipe", "--png", "/dev/stdout", true},
-        {"--trace - into a file", "--trace", "-", false},
+        {"--png /dev/stdout into a file", true, "/dev/stdout", false},
+        {"--png - into a pipe", true, "-", true},
+        {"--png /dev/stdout into a pipe", true, "/dev/stdout", true},
+        {"--trace - into a file", false, "-", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string dir = scratchdir();
-        std::string other = std::string(c.option) == "--png" ? "--trace" : "--png";
-        std::vector<std::string> args = {"--headless", "--keys", escape_keys, c.option, c.name,
-                                         other, dir + (other == "--png" ? "/screen.png" : "/trace")};
+        std::string png = c.png ? c.name : dir + "/screen.png";
+        std::string trace = c.png ? dir + "/trace" : c.name;
+        std::vector<std::string> args = {"--headless", "--keys", escape_keys,
+                                         "--png",      png,      "--trace",  trace};
         std::string out;
         int status;
         if (c.pipe) {
@@ -439,10 +448,9 @@ TEST(Hostile, AnOutputOnStandardOutputHasItToItself) {
             out = readfile(dir + "/stdout");
         }
         EXPECT_EQ(status, 0) << readfile(dir + "/stderr");
-        EXPECT_TRUE(same_bytes(out, std::string(c.option) == "--png" ? reference().png
-                                                                      : reference().trace));
-        EXPECT_TRUE(same_bytes(readfile(dir + (other == "--png" ? "/screen.png" : "/trace")),
-                               other == "--png" ? reference().png : reference().trace));
+        EXPECT_TRUE(same_bytes(out, c.png ? reference().png : reference().trace));
+        EXPECT_TRUE(same_bytes(readfile(c.png ? trace : png),
+                               c.png ? reference().trace : reference().png));
         removedir(dir);
     }
 }

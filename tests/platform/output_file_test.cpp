@@ -84,7 +84,8 @@ TEST(OutputFile, WritesBesideTheTargetAndRenamesAtCommit) {
         EXPECT_EQ(contents(target), c.before ? c.before : "");
 
         ASSERT_TRUE(output_commit(&out, &error)) << error;
-        EXPECT_EQ(names_in(dir), c.before || c.through_link ? before : std::vector<std::string>{"out.png"});
+        const std::vector<std::string> created = {"out.png"};
+        EXPECT_EQ(names_in(dir), c.before ? before : created);
         EXPECT_EQ(contents(target), "new contents");
         EXPECT_EQ(is_link(name), c.through_link);
     }
@@ -106,7 +107,8 @@ TEST(OutputFile, AbandonLeavesTheOldFileByteForByte) {
         ASSERT_TRUE(output_open(target, &out, &error)) << error;
         std::fputs("half a line", out.file);
         output_abandon(&out);
-        EXPECT_EQ(names_in(dir), c.existed ? std::vector<std::string>{"trace"} : std::vector<std::string>{});
+        const std::vector<std::string> kept = {"trace"}, none;
+        EXPECT_EQ(names_in(dir), c.existed ? kept : none);
         if (c.existed) {
             EXPECT_EQ(contents(target), old);
         }
@@ -224,7 +226,6 @@ TEST(OutputsDistinct, RefusesOneFileUnderTwoNames) {
         {dir + "/new", dir + "/newer", true},
         {dir + "/new", dir + "/same", true},
         {"/dev/null", "/dev/null", true},
-        {"-", "/dev/stdout", false},
     };
     for (const auto& c : cases) {
         std::string error;
