@@ -122,10 +122,10 @@ real-key)
     kill -0 "$program_pid" 2>/dev/null ||
         fail "the script's Esc was played after a key was typed; stderr: $(cat "$work/stderr")"
     # manual stepping: the counter stands still
-    import -window "$window" "$work/first.png" 2>/dev/null
-    sleep 0.5
-    import -window "$window" "$work/second.png" 2>/dev/null
-    if command -v compare >/dev/null; then
+    if command -v import >/dev/null && command -v compare >/dev/null; then
+        import -window "$window" "$work/first.png" 2>/dev/null
+        sleep 0.5
+        import -window "$window" "$work/second.png" 2>/dev/null
         differing=$(compare -metric AE "$work/first.png" "$work/second.png" /dev/null 2>&1)
         [ "$differing" = "0" ] || fail "the window still changes after the typed a: $differing pixels"
     fi
