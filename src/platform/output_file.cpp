@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -112,8 +113,8 @@ bool take_stdout(OutputFile* out, std::string* error) {
     return fail(failure, error);
 }
 
-// The temporary file is hidden, and its name leaves room for the longest name the
-// target may have.
+// The temporary file is hidden, and its name leaves room for the longest name
+// the target may have.
 bool create_temp(const std::string& target, const struct stat* existing, OutputFile* out,
                  std::string* error) {
     const std::string stem = folder_of(target) + "/." + leaf_of(target).substr(0, 200) + "." +
@@ -128,15 +129,14 @@ bool create_temp(const std::string& target, const struct stat* existing, OutputF
         // a private file stays private when it is replaced
         if (existing) fchmod(fd, existing->st_mode & 0777);
         out->file = fdopen(fd, "wb");
-        out->slot = out->file ? claim_slot(temp) : -1;
-        if (out->slot < 0) {
-            int failure = out->file ? EMFILE : errno;
-            if (out->file) std::fclose(out->file);
-            else close(fd);
-            out->file = nullptr;
+        if (!out->file) {
+            int failure = errno;
+            close(fd);
             unlink(temp.c_str());
             return fail(failure, error);
         }
+        out->slot = claim_slot(temp);
+        assert(out->slot >= 0 && "more outputs open than the signal handler can remove");
         out->target = target;
         out->temp = temp;
         out->replacing = existing != nullptr;
@@ -169,7 +169,8 @@ bool output_open(const std::string& path, OutputFile* out, std::string* error) {
     if (stat(target.c_str(), &status) != 0) return create_temp(target, nullptr, out, error);
     if (S_ISDIR(status.st_mode)) return fail(EISDIR, error);
     if (S_ISREG(status.st_mode)) {
-        // replacing needs only the folder's permission; the file's own is kept too
+        // renaming over it needs only the folder's permission: a file the user
+        // may not write is still refused
         if (access(target.c_str(), W_OK) != 0) return fail(errno, error);
         return create_temp(target, &status, out, error);
     }

@@ -265,6 +265,7 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
 void platform_display_lost(void) {
     platform_report("the display went away");
     outputs_finish();
+    output_unlink_temps(); // of any output not finished by now
     std::fflush(nullptr);
     _exit(1);
 }
