@@ -74,5 +74,8 @@ bool outputs_finish(void) {
     bool written = true;
     if (png.file && !save_png()) written = false;
     if (trace.file && !save_trace()) written = false;
+    // a trace the caller opened itself (the fuzz target) ends with the run too
+    if (trace_file) std::fclose(trace_file);
+    trace_file = nullptr;
     return written;
 }
