@@ -230,7 +230,8 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
         "  0x1F73               a key code: scan code and character, four hex digits\n"
         "  KEY*N                the key N times, e.g. Home*21\n"
         "  wait:N               the next N polls for a key find none\n"
-        "Headless, the run ends when the script does. --scale and --fullscreen need the\n"
-        "window: they are refused with --headless.\n";
+        "Headless, the run ends when the script does; in a window a key typed ends the\n"
+        "script at once. --scale and --fullscreen need the window: they are refused with\n"
+        "--headless. An output FILE of - is standard output.\n";
     return usage;
 }
