@@ -30,3 +30,8 @@ void driver_files_use(const std::vector<std::string>&) {
 std::vector<std::string> driver_files_default_dirs(void) {
     return {};
 }
+
+// No file of the disk is read for a driver, so no output can clash with one.
+std::vector<std::string> driver_file_places(const std::string&, const char*) {
+    return {};
+}

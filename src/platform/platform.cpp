@@ -3,12 +3,14 @@
 #include "platform.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backend.h"
 #include "driver_files.h"
@@ -17,6 +19,8 @@
 #include "keyscript.h"
 #include "options.h"
 #include "outputs.h"
+#include "recording.h"
+#include "streams.h"
 
 namespace {
 
@@ -74,6 +78,7 @@ void show_frame(void) {
     const Framebuffer& screen = screen_to_show();
     if (!run.backend->live) {
         run.backend->show(screen);
+        if (recording_on) recording_frame(screen, frame_seconds, false);
         if (frame_listener) frame_listener(screen, frame_seconds);
         return;
     }
@@ -83,6 +88,7 @@ void show_frame(void) {
     run.next_frame = end + wait_after_show(end - start);
     double since = run.last_frame ? static_cast<double>(start - run.last_frame) / nanoseconds : 0;
     run.last_frame = start;
+    if (recording_on) recording_frame(screen, since, true);
     if (frame_listener) frame_listener(screen, since);
 }
 
@@ -106,7 +112,7 @@ void end_if_over(void) {
 // Takes what the backend has, then shows the screen.
 void frame(void) {
     Input input;
-    while (run.backend->poll(&input)) take(input);
+    while (!run.closed && !run.lost && run.backend->poll(&input)) take(input);
     end_if_over();
     show_frame();
 }
@@ -126,15 +132,32 @@ void tick(void) {
     frame_if_due();
 }
 
+// A stopping signal ends the run as the end of its input does, from the key
+// call that notices it.
+void end_if_signalled(void) {
+    if (int number = signal_caught()) throw RunEnded{128 + number};
+}
+
+// A live backend's wait is cut into spells of this length, so that a signal,
+// which does not wake it, is noticed soon.
+constexpr int signal_check_ms = 200;
+
 uint16_t read_keyboard(void) {
     if (run.keys.count > 0) frame_if_due();
     else frame();
     while (run.keys.count == 0) {
         Input input;
-        if (run.backend->wait(&input, -1)) take(input);
+        if (run.backend->wait(&input, run.backend->live ? signal_check_ms : -1)) take(input);
         end_if_over();
+        end_if_signalled();
     }
     return keyring_pop(run.keys);
+}
+
+// A key typed on the display's keyboard ends the rest of the key script: the
+// person at the keyboard takes over at once, whatever the script was doing.
+void yield_to_keyboard(void) {
+    if (run.keys.count > 0) script_end(&run.script);
 }
 
 // A longer key file is no script but a mistake such as /dev/zero, which
@@ -176,21 +199,45 @@ bool load_key_script(const Options& options) {
     return false;
 }
 
-bool open_backend(const Backend& backend, const Options& options) {
+// The window opens before the program opens graphics, so its size comes from
+// what the program will open: the high-resolution build's 1024 x 768 screen,
+// or the adapter's (CGA's four-colour mode is 320 wide).
+int screen_width(const ProgramInfo& info, const Options& options) {
+    if (info.svga_build) return 1024;
+    return options.adapter == Adapter::cga ? 320 : 640;
+}
+
+// 0, or the status to end with: 2 when an option does not suit the display.
+int open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
     BackendOptions open;
     open.title = run.name;
+    open.screen_width = screen_width(info, options);
     open.scale = options.scale;
     open.fullscreen = options.fullscreen;
     std::string error;
     if (!backend.open(open, &error)) {
+        if (error.compare(0, 2, "--") == 0) {
+            platform_report(error);
+            return 2;
+        }
         platform_report("cannot open a window: " + error +
                         "; use --headless to run without a display");
-        return false;
+        return 1;
     }
     run.backend = &backend;
     run.opened = true;
     if (backend.live) show_frame(); // the window shows at once, black
-    return true;
+    return 0;
+}
+
+// The files the run reads, which no output may replace.
+std::vector<FileUse> run_inputs(const Options& options, const ProgramInfo& info) {
+    std::vector<FileUse> inputs;
+    if (options.keys_from_file) inputs.push_back({"the key file", options.keys});
+    if (!info.user_driver) return inputs;
+    for (const std::string& path : driver_file_places(std::string(info.user_driver) + ".BGI", ""))
+        inputs.push_back({"the driver file", path});
+    return inputs;
 }
 
 } // namespace
@@ -215,15 +262,19 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
         std::printf("%s %s\n", info.name, VELMIRAN_VERSION);
         return 0;
     }
+    if (!info.display && (options.scale || options.fullscreen))
+        return usage_error(std::string(options.scale ? "--scale" : "--fullscreen") +
+                               " has no effect in this build, which has no window",
+                           info.svga_build);
     if (!load_key_script(options)) return 2;
-    if (!outputs_open(options)) return 1;
     driver_files_use(driver_files_default_dirs());
+    if (int refused = outputs_open(options, run_inputs(options, info))) return refused;
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend =
         options.headless || !info.display ? headless_backend : *info.display;
-    if (!open_backend(backend, options)) {
+    if (int refused = open_backend(backend, info, options)) {
         outputs_abandon();
-        return 1;
+        return refused;
     }
     return -1;
 }
@@ -232,6 +283,8 @@ int platform_finish(int status) {
     // A display that outlives the run (the page) keeps the final screen, the
     // one --png saves, not the frame before the last key.
     if (run.opened && run.backend->live) run.backend->show(screen_to_show());
+    // a signal that came as the run ended anyway still has its say
+    if (int number = signal_caught()) status = 128 + number;
     if (!outputs_finish()) status = 1;
     if (run.opened) run.backend->close();
     run = Run{};
@@ -239,7 +292,9 @@ int platform_finish(int status) {
 }
 
 bool platform_key_waiting(void) {
+    end_if_signalled();
     tick();
+    yield_to_keyboard();
     ScriptPoll poll = script_poll(&run.script);
     if (poll == ScriptPoll::ended) {
         if (!run.backend->live) throw RunEnded{};
@@ -249,6 +304,8 @@ bool platform_key_waiting(void) {
 }
 
 uint16_t platform_read_key(void) {
+    end_if_signalled();
+    yield_to_keyboard();
     uint16_t key;
     if (script_take_key(&run.script, &key)) {
         tick();

@@ -23,6 +23,9 @@ function unescape(literal) {
 function suiteScripts() {
   const runs = new Map();
   const add = (program, keys, extra = []) => {
+    // The suite ends its endless runs (wait:1000000000) with a signal.
+    const waited = [...keys.matchAll(/wait:(\d+)/g)].reduce((sum, m) => sum + Number(m[1]), 0);
+    if (waited > 10000000) return;
     runs.set(JSON.stringify([program, keys, extra]), { program, keys, extra });
   };
   const string = '"((?:[^"\\\\]|\\\\.)*)"';
