@@ -1,6 +1,7 @@
 # Makes the one self-contained page: SHELL (web/shell.html) with the
 # program's script (SCRIPT, the wasm inlined in it) and the page's own
 # (PAGE_JS) written into it, and the program's NAME, to OUTPUT.
+cmake_minimum_required(VERSION 3.20)
 file(READ ${SHELL} page)
 file(READ ${SCRIPT} program)
 file(READ ${PAGE_JS} page_js)

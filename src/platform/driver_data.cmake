@@ -1,6 +1,7 @@
 # Writes OUTPUT, a C++ source holding the bytes of each file in FILES (a
 # list separated by |) as the EmbeddedFile table of embedded_files.h.
 # Run with cmake -P at build time, so a changed file is compiled in again.
+cmake_minimum_required(VERSION 3.20)
 set(text "// Generated from the driver files by driver_data.cmake.\n#include \"embedded_files.h\"\n\nnamespace {\n")
 set(table "")
 set(index 0)
