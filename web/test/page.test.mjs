@@ -52,6 +52,17 @@ describe('the first screen', () => {
     }
   });
 
+  test('the adapter chosen on the page', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran'));
+    await Promise.all([page.waitForNavigation(), page.selectOption('#adapter', 'ega')]);
+    await page.waitForFunction(() => window.velmiranPage && velmiranPage.frames > 0);
+    assert.match(page.url(), /\?adapter=ega$/);
+    assert.equal(await page.inputValue('#adapter'), 'ega');
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', '', ['--adapter', 'ega']).png),
+      'ega chosen');
+    await page.close();
+  });
+
   test('a page is one file under 300 KB', () => {
     for (const program of ['velmiran', 'velmiran-svga']) {
       const text = readFileSync(pageFile(program), 'utf8');
@@ -101,6 +112,45 @@ describe('keys', () => {
     for (const key of ['ArrowDown', 'PageDown', 'End', 'Space', 'Tab']) await pressAndSettle(page, key);
     assert.equal(await page.evaluate(() => window.scrollY), 0);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await page.close();
+  });
+
+  test('a held key repeats', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran'));
+    const before = (await state(page)).waits;
+    for (let i = 0; i < 4; i++) await page.keyboard.down('s'); // three of them repeats
+    await page.keyboard.up('s');
+    await page.waitForFunction((n) => velmiranPage.waits >= n + 4, before);
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', 's*4').png), 's*4');
+    await page.close();
+  });
+
+  test('the bells sound as tones once a key has been pressed', async () => {
+    const page = await browser.context.newPage();
+    await page.addInitScript(() => {
+      window.tones = [];
+      const create = AudioContext.prototype.createOscillator;
+      AudioContext.prototype.createOscillator = function () {
+        const tone = create.call(this);
+        const start = tone.start.bind(tone);
+        tone.start = (at) => {
+          window.tones.push({ at, hertz: tone.frequency.value, type: tone.type });
+          start(at);
+        };
+        return tone;
+      };
+    });
+    // c = 1 leaves the plot area at the second step: two bells, then the
+    // escape wait.
+    await page.goto(fileUrl('velmiran', '?keys=End*16'));
+    await page.waitForFunction(() => window.velmiranPage && velmiranPage.waits > 0);
+    await page.keyboard.press('a');
+    await page.waitForFunction(() => window.tones.length >= 2);
+    await page.waitForTimeout(100);
+    const tones = await page.evaluate(() => window.tones);
+    assert.equal(tones.length, 2);
+    assert.deepEqual(tones.map((t) => [t.hertz, t.type]), [[880, 'square'], [880, 'square']]);
+    assert.ok(tones[1].at - tones[0].at > 0.15, 'the second tone follows the first');
     await page.close();
   });
 
