@@ -1,4 +1,5 @@
 // The real programs recording: --record and --orbit-csv from the command line.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -175,17 +177,43 @@ TEST(Recording, OutputsThatCannotBeWrittenStopTheRunBeforeItStarts) {
     }
 }
 
-// A file size limit stands for a full disk: writes past it fail.
+// The names of the files in dir.
+std::vector<std::string> filenames(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* entry = d ? readdir(d) : nullptr)
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, ".."))
+            names.push_back(entry->d_name);
+    if (d) closedir(d);
+    return names;
+}
+
+// A file size limit stands for a full disk: writes past it fail. A file the
+// run would have replaced stays as it was.
 TEST(Recording, AFullDiskEndsTheRunAndRemovesThePartialFile) {
-    for (const char* option : {"--record", "--orbit-csv"}) {
-        SCOPED_TRACE(option);
+    const struct {
+        const char* option;
+        std::string old; // there before the run, when not empty
+    } cases[] = {
+        {"--record", ""},
+        {"--orbit-csv", ""},
+        {"--record", "GIF89a an old recording"},
+        {"--orbit-csv", "an old orbit\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << (c.old.empty() ? "" : " over a file"));
         std::string dir = scratchdir(), out = dir + "/out";
+        if (!c.old.empty()) std::ofstream(out, std::ios::binary) << c.old;
         RunResult r = runprogram("/bin/sh", {"-c", "ulimit -f 64; trap '' XFSZ; exec \"$@\"", "sh",
                                              VELMIRAN_BIN, "--headless", "--keys",
-                                             "R A wait:200000", option, out});
+                                             "R A wait:200000", c.option, out});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "velmiran: cannot write " + out + ": File too large\n");
-        EXPECT_FALSE(fileexists(out));
+        if (c.old.empty())
+            EXPECT_FALSE(fileexists(out));
+        else
+            EXPECT_EQ(readfile(out), c.old);
+        EXPECT_EQ(filenames(dir).size(), c.old.empty() ? 0u : 1u) << "a temporary file is left";
     }
 }
 
