@@ -175,6 +175,7 @@ bool close_trace(void) {
 
 int platform_start(int argc, char** argv, const ProgramInfo& info) {
     run = Run{};
+    pointer_queue_clear();
     run.name = info.name;
     Options options;
     std::string error;
@@ -228,6 +229,11 @@ uint16_t platform_read_key(void) {
     }
     if (!run.windowed) throw RunEnded{};
     return window_read_key();
+}
+
+bool platform_await_input(void) {
+    if (!pointer_waiting && !script_next_input(&run.script) && !run.windowed) throw RunEnded{};
+    return !pointer_waiting;
 }
 
 void platform_bell(int count) {

@@ -27,4 +27,7 @@ int platform_finish(int status);
 
 bool platform_key_waiting(void);    // never waits
 uint16_t platform_read_key(void);   // waits for and removes the next key
+// Waits until a key or a pointer action (pointer_queue.h) waits; true for a
+// key, which stays waiting. Throws RunEnded as platform_read_key does.
+bool platform_await_input(void);
 void platform_bell(int count);      // sounds count short tones (window only)

@@ -6,6 +6,7 @@
 #include "furniture.h"
 #include "graphics.h"
 #include "keys.h"
+#include "trace.h"
 #include "velmiran.h"
 
 static const char title_line[] = "Velmiran  -  the orbit of z -> z*z + c, from z = c";
@@ -32,8 +33,33 @@ void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
     key = -1;
 }
 
-static ORBPNT stepaction(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
-    if (onestep(curpoint, center, &nowimage, cqhead) && ManualShow == 0) {
+// The oldest pointer action: c moves to the grid point under the pointer.
+// True when c changed; then, as after a move key, key 0 restarts the orbit.
+static bool pointeraction(CMPLX* center) {
+    int x, y;
+    CMPLX pointed = *center;
+    if (!takepointer(&x, &y) || !pointtoplane(&nowimage, x, y, STEP, &pointed)) return false;
+    if (pointed.real == center->real && pointed.imag == center->imag) return false;
+    *center = pointed;
+    if (trace_file)
+        trace_line("pointer(%d, %d) -> %s, %s", x, y, trace_double(center->real).c_str(),
+                   trace_double(center->imag).c_str());
+    return true;
+}
+
+// Waits for a key, carrying out the pointer actions that come first; false,
+// with key 0, as soon as one of them has moved c.
+static bool waitforkey(CMPLX* center) {
+    while (!awaitinput())
+        if (pointeraction(center)) {
+            key = 0;
+            return false;
+        }
+    return true;
+}
+
+static ORBPNT stepaction(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
+    if (onestep(curpoint, center, &nowimage, cqhead) && ManualShow == 0 && waitforkey(center)) {
         key = pressedkey();
         if (key == 0x3920) key = 0x1372;
     }
@@ -90,6 +116,8 @@ static ORBPNT dispatch(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
     default:
         if (ispausekey(code) && ManualShow == 0) {
             ringbells("\a");
+            // a pointer action that moves c ends the pause; the next pass restarts there
+            if (!waitforkey(center)) return cqhead;
             pressedkey();
             key = 0x1F73;
         }
@@ -100,7 +128,8 @@ static ORBPNT dispatch(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
 }
 
 ORBPNT mainpass(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint, char* ch) {
-    if (key != 0 && (keystruck() || ManualShow != 0)) {
+    if (pointerwaiting() && pointeraction(center)) key = 0;
+    if (key != 0 && (keystruck() || ManualShow != 0) && waitforkey(center)) {
         key = pressedkey();
         *ch = static_cast<char>(std::toupper(key & 0xFF));
     }
