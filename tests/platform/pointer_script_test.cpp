@@ -33,7 +33,7 @@ KeyScript script_of(const std::string& text) {
 }
 
 class PointerQueue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { pointer_queue_clear(); }
     void TearDown() override { pointer_queue_clear(); }
 };
@@ -80,7 +80,7 @@ TEST(PointerScriptParse, ReadsClicksAndDrags) {
         const char* text;
         int x, y;
     } cases[] = {
-        {"click:412,201", 412, 201}, {"CLICK:0,0", 0, 0},           {"drag:-5,17", -5, 17},
+        {"click:412,201", 412, 201},          {"CLICK:0,0", 0, 0},           {"drag:-5,17", -5, 17},
         {"Drag:32767,-32768", 32767, -32768}, {"click:00007,-00009", 7, -9},
     };
     for (const auto& c : cases) {
@@ -98,10 +98,9 @@ TEST(PointerScriptParse, ReadsClicksAndDrags) {
 
 TEST(PointerScriptParse, NamesABadClickOrDrag) {
     const char* const why = "a click or drag is click:X,Y or drag:X,Y, from -32768 to 32767";
-    const char* const bad[] = {"click:",        "click:1",         "click:1,",
-                               "click:,1",      "drag:a,b",        "click:1,2,3",
-                               "click:32768,0", "drag:0,-32769",   "click:+1,2",
-                               "click:-,2",     "click:1.5,2",     "click:123456,0",
+    const char* const bad[] = {"click:",      "click:1",     "click:1,",      "click:,1",
+                               "drag:a,b",    "click:1,2,3", "click:32768,0", "drag:0,-32769",
+                               "click:+1,2",  "click:-,2",   "click:1.5,2",   "click:123456,0",
                                "click:0x10,0"};
     for (const char* text : bad) {
         KeyScript script;

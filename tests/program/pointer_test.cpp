@@ -13,8 +13,8 @@ struct Screen {
 
 // The screens of both programs, and the one with xfact 2.
 const Screen screens[] = {
-    {"VGA 640 x 480", false, VGA, 2, 12},  {"EGA 640 x 350", false, EGA, 1, 12},
-    {"CGA 320 x 200", false, CGA, 1, 12},  {"SVGA 1024 x 768", true, 0, 5, 22},
+    {"VGA 640 x 480", false, VGA, 2, 12},      {"EGA 640 x 350", false, EGA, 1, 12},
+    {"CGA 320 x 200", false, CGA, 1, 12},      {"SVGA 1024 x 768", true, 0, 5, 22},
     {"640 x 200, xfact 2", false, VGA, 0, 12},
 };
 
@@ -56,7 +56,8 @@ TEST(Pointer, AClickOnTheCrossHairLeavesC) {
                 for (int j = 1; j < 16; j++) {
                     // a lattice of points of the plot area, at a few pixels from its border
                     double real = ((im.x2 - 4) * i / 16 + 2 - im.midx) / across;
-                    double imag = (im.midy - (im.y2 - 4) * j / 16 - 2) / static_cast<double>(im.diff);
+                    double imag =
+                        (im.midy - (im.y2 - 4) * j / 16 - 2) / static_cast<double>(im.diff);
                     const CMPLX grid = {std::nearbyint(real / step) * step,
                                         std::nearbyint(imag / step) * step};
                     const CMPLX off = {grid.real + step / 4, grid.imag - step / 8};
@@ -97,11 +98,11 @@ TEST(Pointer, RoundsThePixelsCentreToTheStep) {
         int x, y;
         double step, real, imag;
     } cases[] = {
-        // (412.5 - 319) / 155 = 0.6032 is 308.85 steps of 2^-9; (233 - 201.5) / 155 = 0.2032 is 104.05
+        // (412.5 - 319) / 155 = 0.6032: 308.85 steps of 2^-9; (233 - 201.5) / 155: 104.05
         {412, 201, 1.0 / 512, 309.0 / 512, 104.0 / 512},
         // the same pixel in steps of 2^-5: 19.30 and 6.50 steps, 6.5 being 6.5032
         {412, 201, 1.0 / 32, 19.0 / 32, 7.0 / 32},
-        // the far corner, beyond the outline: (0.5 - 319) / 155 = -2.0548, (233 - 467.5) / 155 = -1.5129
+        // the far corner: (0.5 - 319) / 155 = -2.0548 and (233 - 467.5) / 155 = -1.5129
         {0, 467, 1.0 / 512, -1052.0 / 512, -775.0 / 512},
         // the origin's column and row: their centres lie half a pixel right of and below 0
         {319, 233, 1.0 / 1024, 3.0 / 1024, -3.0 / 1024},
@@ -143,9 +144,9 @@ TEST(Pointer, TheBorderIsInsideAndNothingBeyondIt) {
             int x, y;
             bool inside;
         } cases[] = {
-            {im.x1, im.midy, true},      {im.x2, im.midy, true},      {im.midx, im.y1, true},
-            {im.midx, im.y2, true},      {im.x1, im.y1, true},        {im.x2, im.y2, true},
-            {im.x1 - 1, im.midy, false}, {im.x2 + 1, im.midy, false}, {im.midx, im.y1 - 1, false},
+            {im.x1, im.midy, true},      {im.x2, im.midy, true},       {im.midx, im.y1, true},
+            {im.midx, im.y2, true},      {im.x1, im.y1, true},         {im.x2, im.y2, true},
+            {im.x1 - 1, im.midy, false}, {im.x2 + 1, im.midy, false},  {im.midx, im.y1 - 1, false},
             {im.midx, im.y2 + 1, false}, {im.midx, im.maxytxt, false}, {-32768, 32767, false},
         };
         for (const auto& c : cases) {
