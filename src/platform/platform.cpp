@@ -35,6 +35,10 @@ constexpr uint64_t nanoseconds = 1000000000;
 // 1/rate s. A wait shorter than this is left for the next poll to add to,
 // for the shortest sleeps cost more than they wait.
 constexpr uint64_t shortest_pace_wait = 1000000; // ns
+// A paced run late by more than this, or by more than one step if that is
+// longer (after a pause, a slow frame), starts its schedule again from now
+// rather than catching up in a burst; a waking sleep is late by less.
+constexpr uint64_t pace_slack = 4000000; // ns
 // The wheel's first step down from full speed: the fastest pace in the
 // doubling series from 1 step a second.
 constexpr uint32_t fastest_power_of_two = 524288;
@@ -160,12 +164,11 @@ void tick(void) {
 
 // Holds a poll of automatic mode until its step is due, sleeping in the
 // backend's wait so that input still comes at once; a key or a pointer action
-// ends the wait early, for the program to see it. Steps behind by more than
-// one interval (after a pause, a slow frame) are not caught up in a burst.
+// ends the wait early, for the program to see it.
 void pace(void) {
     const uint64_t interval = nanoseconds / run.state.rate;
     uint64_t now = clock_now();
-    if (now > run.step_due + interval) run.step_due = now;
+    if (now > run.step_due + std::max(interval, pace_slack)) run.step_due = now;
     while (run.step_due > now + shortest_pace_wait && run.keys.count == 0 && !pointer_waiting) {
         Input input;
         int ms = static_cast<int>((run.step_due - now) / shortest_pace_wait);
