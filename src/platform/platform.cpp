@@ -293,7 +293,11 @@ int platform_finish(int status) {
 }
 
 bool platform_key_waiting(void) {
-    if (run.state.rate && run.state.automatic && run.state.waiting == Waiting::no) pace();
+    if (run.state.rate && run.state.automatic && run.state.waiting == Waiting::no) {
+        pace();
+        // a paced poll may come seconds after the last: look at the frame clock now
+        run.polls_left = 1;
+    }
     tick();
     ScriptPoll poll = script_poll(&run.script);
     if (poll == ScriptPoll::ended) {

@@ -198,16 +198,26 @@ wheel)
     ;;
 paced)
     start_xvfb
-    start_window --scale 1 --rate 20
+    start_window --scale 1 --rate 5
     press A
-    expect_title "velmiran — automatic · lines · 20 steps/s"
+    expect_title "velmiran — automatic · lines · 5 steps/s"
     before=$(cpu_ticks)
     sleep 2
     after=$(cpu_ticks)
     used=$((after - before))
-    echo "CPU time stepping at 20 steps a second for 2 s: $used ticks of $(getconf CLK_TCK)/s"
+    echo "CPU time stepping at 5 steps a second for 2 s: $used ticks of $(getconf CLK_TCK)/s"
     # A generous bound: unpaced stepping uses about 200.
     [ "$used" -le 20 ] || fail "the paced window used $used ticks of CPU in 2 s"
+    # Every step shows as it is taken, not with the next sixteen: the counter
+    # moves between two looks half a second apart.
+    import -window "$window" "$work/before.png"
+    for look in 1 2 3 4; do
+        sleep 0.5
+        import -window "$window" "$work/after.png"
+        differing=$(compare -metric AE "$work/before.png" "$work/after.png" /dev/null 2>&1)
+        [ "$differing" != "0" ] || fail "look $look: the window did not change in half a second"
+        mv "$work/after.png" "$work/before.png"
+    done
     end_program
     ;;
 *)
