@@ -13,7 +13,7 @@ namespace {
 struct Timed {
     Outcome run;
     double seconds = 0; // wall clock
-    double cpu = 0;     // user and system time of the program
+    double cpu = 0;     // user and system seconds of the program
 };
 
 double cputime(void) {
@@ -50,12 +50,13 @@ TEST(Pace, AutomaticModeTakesTheTimeTheRateSays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("--rate ") + c.rate + " --keys \"" + c.keys + "\"");
         Timed paced = timed(c.program, c.keys, {"--rate", c.rate});
+        Timed full = timed(c.program, c.keys, {});
         EXPECT_GT(paced.seconds, c.seconds * 0.95);
         EXPECT_LT(paced.seconds, c.seconds * 2 + 0.5);
-        EXPECT_LT(paced.cpu, 0.25 * c.seconds) << "the waits between steps use the CPU";
+        EXPECT_LT(full.seconds, c.seconds * 0.5);
+        // the steps' own work, and next to nothing for the waits between them
+        EXPECT_LT(paced.cpu, full.cpu * 1.5 + 0.1) << "at full speed " << full.cpu << " s";
         // the same calls in the same order as at full speed
-        Timed full = timed(c.program, c.keys, {});
-        EXPECT_LT(full.seconds, 1.0);
         EXPECT_EQ(paced.run.trace, full.run.trace);
         EXPECT_EQ(paced.run.png.pixels, full.run.png.pixels);
     }
