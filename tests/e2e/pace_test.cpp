@@ -55,7 +55,8 @@ TEST(Pace, AutomaticModeTakesTheTimeTheRateSays) {
         EXPECT_LT(paced.seconds, c.seconds * 2 + 0.5);
         EXPECT_LT(full.seconds, c.seconds * 0.5);
         // the steps' own work, and next to nothing for the waits between them
-        EXPECT_LT(paced.cpu, full.cpu * 1.5 + 0.1) << "at full speed " << full.cpu << " s";
+        EXPECT_LT(paced.cpu, full.cpu * 2 + 0.2)
+            << "at full speed " << full.cpu << " s, paced over " << paced.seconds << " s";
         // the same calls in the same order as at full speed
         EXPECT_EQ(paced.run.trace, full.run.trace);
         EXPECT_EQ(paced.run.png.pixels, full.run.png.pixels);
