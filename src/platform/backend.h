@@ -36,6 +36,9 @@ struct Framebuffer;
 
 struct BackendOptions {
     const char* title = "velmiran";
+    // The width of the screen the program will open. The picture is 4:3, scale
+    // times as wide: 1024 x 768 at 1 for 1024 x 768, 320 x 240 for 320 x 200.
+    int screen_width = 640;
     int scale = 0;            // 0: the largest whole scale that fits the display
     bool fullscreen = false;
 };
@@ -77,7 +80,8 @@ struct Backend {
     void (*show)(const Framebuffer& screen);
 
     // Takes the next input if one is ready, without waiting. Called often
-    // (every few dozen passes of automatic mode): keep it cheap.
+    // (every few dozen passes of automatic mode): keep it cheap. After closed
+    // or lost_display the core asks for no more input.
     bool (*poll)(Input* input);
 
     // Sleeps until an input comes or timeout_ms pass (-1: no limit). True with

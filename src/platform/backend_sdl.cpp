@@ -9,16 +9,19 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 namespace {
-
-constexpr int vga_width = 640, vga_height = 480;
 
 constexpr int bell_rate = 22050;
 constexpr int bell_hertz = 880;
@@ -48,6 +51,7 @@ struct Window {
     Framebuffer shown; // the screen as the window shows it
     KeyTranslator translator;
     KeyRing typed; // the codes of the last event, handed out one input at a time
+    bool lost = false; // the display went away: nothing of SDL's video is called again
     SDL_AudioDeviceID audio = 0;
     bool no_audio = false;      // opening the audio device failed: stay silent
     uint32_t audio_idle_at = 0; // SDL_GetTicks() when the last bell has sounded
@@ -55,10 +59,58 @@ struct Window {
 
 Window win;
 
-int largest_scale(void) {
+// Where a broken display connection returns to: the backend call that was
+// talking to the display. Between it and Xlib lie only SDL's C frames.
+std::jmp_buf display_lost;
+
+[[noreturn]] void return_lost(void) {
+    std::longjmp(display_lost, 1);
+}
+
+bool lost(Input* input) {
+    x11_arm_lost_display(false);
+    win.lost = true;
+    *input = Input{};
+    input->kind = InputKind::lost_display;
+    return true;
+}
+
+// Runs call with stderr on /dev/null. The libraries under SDL report there
+// that a sound card or a Wayland compositor is missing ("ALSA lib ...",
+// "XDG_RUNTIME_DIR is invalid ..."), where only the program's own words
+// belong; what matters comes back as SDL's result.
+template <typename Call>
+auto quietly(Call call) {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+    auto result = call();
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    return result;
+}
+
+// The picture at the scale asked for; by default at the largest whole scale
+// that fits the display, or shrunk to fit where not even the screen's own
+// size does.
+void window_size(const BackendOptions& options, int* width, int* height) {
+    int picture_width = options.screen_width, picture_height = options.screen_width * 3 / 4;
+    int scale = options.scale;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, std::min(usable.w / vga_width, usable.h / vga_height));
+    if (scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        scale = std::min(usable.w / picture_width, usable.h / picture_height);
+        if (scale == 0) {
+            PictureRect fit = letterbox(usable.w, usable.h);
+            *width = fit.width, *height = fit.height;
+            return;
+        }
+    }
+    scale = std::max(scale, 1);
+    *width = picture_width * scale, *height = picture_height * scale;
 }
 
 // For each shown pixel, the screen pixel under its centre.
@@ -207,6 +259,10 @@ bool wheel(const SDL_MouseWheelEvent& event, Input* input) {
 bool handle(const SDL_Event& event, Input* input) {
     switch (event.type) {
     case SDL_QUIT: input->kind = InputKind::closed; return true;
+    case SDL_SYSWMEVENT:
+        if (!x11_window_destroyed(event)) return false;
+        input->kind = InputKind::closed;
+        return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (event.button.button != SDL_BUTTON_LEFT) return false;
@@ -249,14 +305,15 @@ bool wait_event(SDL_Event* event) {
     return got;
 }
 
+// Opened at the first bell, so a run that rings none never touches the sound.
 bool open_audio(void) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = bell_rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
-    win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    win.audio = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0); });
     if (!win.audio) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -286,8 +343,12 @@ bool shows_nothing(const char* driver) {
 
 void sdl_close(void) {
     if (win.audio) close_audio();
-    if (win.window) SDL_DestroyWindow(win.window);
-    SDL_Quit();
+    // A lost display takes the window with it, and SDL would only try again
+    // to talk to it.
+    if (!win.lost) {
+        if (win.window) SDL_DestroyWindow(win.window);
+        SDL_Quit();
+    }
     win = Window{};
 }
 
@@ -297,7 +358,8 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // than passing for a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     x11_ignore_late_wakeups();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    x11_on_lost_display(return_lost);
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) != 0) {
         *error = SDL_GetError();
         return false;
     }
@@ -310,8 +372,8 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // would load a GL driver, tens of megabytes and threads, to show a texture.
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    int scale = options.scale > 0 ? options.scale : largest_scale();
-    int width = vga_width * scale, height = vga_height * scale;
+    int width, height;
+    window_size(options, &width, &height);
     uint32_t flags = SDL_WINDOW_RESIZABLE;
     SDL_DisplayMode desktop;
     if (options.fullscreen) {
@@ -329,16 +391,25 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     }
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    x11_watch_window(win.window);
     return true;
 }
 
+// The calls that talk to the display return here when it goes away.
 void sdl_show(const Framebuffer& screen) {
+    if (win.lost) return;
+    if (setjmp(display_lost)) {
+        x11_arm_lost_display(false);
+        win.lost = true;
+        return;
+    }
+    x11_arm_lost_display(true);
     present(screen);
+    x11_arm_lost_display(false);
     close_audio_when_idle();
 }
 
-bool sdl_poll(Input* input) {
-    if (take_typed(input)) return true;
+bool poll_event(Input* input) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         *input = Input{};
@@ -347,8 +418,17 @@ bool sdl_poll(Input* input) {
     return false;
 }
 
-bool sdl_wait(Input* input, int timeout_ms) {
+bool sdl_poll(Input* input) {
     if (take_typed(input)) return true;
+    if (win.lost) return lost(input);
+    if (setjmp(display_lost)) return lost(input);
+    x11_arm_lost_display(true);
+    bool got = poll_event(input);
+    x11_arm_lost_display(false);
+    return got;
+}
+
+bool wait_input(Input* input, int timeout_ms) {
     uint32_t deadline = SDL_GetTicks() + static_cast<uint32_t>(std::max(timeout_ms, 0));
     for (;;) {
         SDL_Event event;
@@ -366,6 +446,16 @@ bool sdl_wait(Input* input, int timeout_ms) {
     }
 }
 
+bool sdl_wait(Input* input, int timeout_ms) {
+    if (take_typed(input)) return true;
+    if (win.lost) return lost(input);
+    if (setjmp(display_lost)) return lost(input);
+    x11_arm_lost_display(true);
+    bool got = wait_input(input, timeout_ms);
+    x11_arm_lost_display(false);
+    return got;
+}
+
 void sdl_bell(int count) {
     if (!win.audio && (win.no_audio || !open_audio())) {
         win.no_audio = true;
@@ -380,7 +470,15 @@ void sdl_bell(int count) {
 }
 
 void sdl_set_title(const char* title) {
+    if (win.lost) return;
+    if (setjmp(display_lost)) {
+        x11_arm_lost_display(false);
+        win.lost = true;
+        return;
+    }
+    x11_arm_lost_display(true);
     SDL_SetWindowTitle(win.window, title);
+    x11_arm_lost_display(false);
 }
 
 } // namespace

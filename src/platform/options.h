@@ -14,6 +14,9 @@ struct Options {
     std::string keys;      // the key script, or with keys_from_file the file holding it
     std::string png_path;  // empty: no picture is saved
     std::string trace_path; // empty: no trace
+    std::string record_path;    // empty: no animated GIF
+    uint32_t record_every = 1;  // keep one frame in this many
+    std::string orbit_csv_path; // empty: no orbit file
     Adapter adapter = Adapter::vga;
     int scale = 0;         // 0: the window chooses
     bool fullscreen = false;
@@ -22,6 +25,7 @@ struct Options {
 
 constexpr int max_scale = 100;
 constexpr uint32_t max_rate = 1000000;
+constexpr uint32_t max_record_every = 1000000;
 
 // Reads argv[1..argc-1]; each option may be given as --opt value or
 // --opt=value, and a later one replaces an earlier one. Stops at --help or

@@ -8,6 +8,7 @@
 #include "graphics.h"
 #include "options.h"
 #include "png_file.h"
+#include "recording.h"
 #include "trace.h"
 
 namespace {
@@ -70,6 +71,7 @@ bool close_trace(void) {
 
 
 void outputs_abandon(void) {
+    recording_abandon();
     if (png) {
         std::fclose(png);
         png = nullptr;
@@ -90,11 +92,15 @@ bool outputs_open(const Options& options) {
         }
         std::setvbuf(trace_file, nullptr, _IOFBF, 1 << 16);
     }
+    if (!recording_open(options)) {
+        outputs_abandon();
+        return false;
+    }
     return true;
 }
 
 bool outputs_finish(void) {
-    bool written = true;
+    bool written = recording_finish();
     if (png && !save_png()) written = false;
     if (trace_file && !close_trace()) written = false;
     return written;

@@ -17,6 +17,7 @@
 #include "keyscript.h"
 #include "options.h"
 #include "outputs.h"
+#include "recording.h"
 #include "title.h"
 
 namespace {
@@ -57,6 +58,7 @@ struct Run {
     TitleState state;        // the explorer's, and the pace in its rate
     uint64_t step_due = 0;   // on the monotonic clock: when the next paced poll may return
     std::string title;       // the window's title as last set
+    bool user_came = false;  // a key, a click or the wheel came from the backend
 };
 
 Run run;
@@ -89,6 +91,7 @@ void show_frame(void) {
     const Framebuffer& screen = screen_to_show();
     if (!run.backend->live) {
         run.backend->show(screen);
+        if (recording_on) recording_frame(screen, frame_seconds, false);
         if (frame_listener) frame_listener(screen, frame_seconds);
         return;
     }
@@ -98,11 +101,14 @@ void show_frame(void) {
     run.next_frame = end + wait_after_show(end - start);
     double since = run.last_frame ? static_cast<double>(start - run.last_frame) / nanoseconds : 0;
     run.last_frame = start;
+    if (recording_on) recording_frame(screen, since, true);
     if (frame_listener) frame_listener(screen, since);
 }
 
+// Until the user's first input the title is the program's name, whatever a
+// key script or --rate set: a window is looked up by its name as it opens.
 void show_title(void) {
-    if (!run.backend->set_title) return;
+    if (!run.backend->set_title || !run.user_came) return;
     std::string title = window_title(run.name, run.state);
     if (title == run.title) return;
     run.title = title;
@@ -120,6 +126,12 @@ void change_pace(int steps) {
 }
 
 void take(const Input& input) {
+    const bool from_user = input.kind != InputKind::none && input.kind != InputKind::closed &&
+                           input.kind != InputKind::lost_display;
+    if (from_user && !run.user_came) {
+        run.user_came = true;
+        show_title();
+    }
     switch (input.kind) {
     case InputKind::key: keyring_push(run.keys, input.code); break;
     case InputKind::pointer_down: pointer_queue_press(input.x, input.y); break;
@@ -142,7 +154,7 @@ void end_if_over(void) {
 // Takes what the backend has, then shows the screen.
 void frame(void) {
     Input input;
-    while (run.backend->poll(&input)) take(input);
+    while (!run.closed && !run.lost && run.backend->poll(&input)) take(input);
     end_if_over();
     show_frame();
 }
@@ -230,10 +242,19 @@ bool load_key_script(const Options& options) {
     return false;
 }
 
-bool open_backend(const Backend& backend, const Options& options) {
+// The window opens before the program opens graphics, so its size comes from
+// what the program will open: the high-resolution build's 1024 x 768 screen,
+// or the adapter's (CGA's four-colour mode is 320 wide).
+int screen_width(const ProgramInfo& info, const Options& options) {
+    if (info.svga_build) return 1024;
+    return options.adapter == Adapter::cga ? 320 : 640;
+}
+
+bool open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
     BackendOptions open;
-    run.title = window_title(run.name, run.state);
-    open.title = run.title.c_str();
+    run.title = run.name;
+    open.title = run.name;
+    open.screen_width = screen_width(info, options);
     open.scale = options.scale;
     open.fullscreen = options.fullscreen;
     std::string error;
@@ -271,6 +292,10 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
         std::printf("%s %s\n", info.name, VELMIRAN_VERSION);
         return 0;
     }
+    if (!info.display && (options.scale || options.fullscreen))
+        return usage_error(std::string(options.scale ? "--scale" : "--fullscreen") +
+                               " has no effect in this build, which has no window",
+                           info.svga_build);
     if (!load_key_script(options)) return 2;
     run.state.rate = options.rate;
     if (!outputs_open(options)) return 1;
@@ -278,7 +303,7 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend =
         options.headless || !info.display ? headless_backend : *info.display;
-    if (!open_backend(backend, options)) {
+    if (!open_backend(backend, info, options)) {
         outputs_abandon();
         return 1;
     }

@@ -6,7 +6,7 @@
 #   letterbox  in a fullscreen window the pointer is mapped through the letterbox
 #   cga        and through the stretch of the CGA adapter's 320 x 200 screen
 #   wheel      the wheel halves and doubles the pace; the title shows it, the
-#              mode, the display and a pause
+#              mode, the display and a pause, from the user's first input on
 #   paced      automatic mode at a slow pace uses next to no CPU
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
@@ -157,10 +157,11 @@ letterbox)
     end_program
     ;;
 cga)
-    # 320 x 200 stretched to 640 x 480: window column 424 samples screen column
-    # 212 (849 / 4 = 212.25), window row 89 screen row 37 (179 * 200 / 960 = 37.3).
+    # 320 x 200 stretched to 640 x 480 (--scale counts the screen's pixels across):
+    # window column 424 samples screen column 212 (849 / 4 = 212.25), window row
+    # 89 screen row 37 (179 * 200 / 960 = 37.3).
     start_xvfb
-    start_window --scale 1 --adapter cga
+    start_window --scale 2 --adapter cga
     click_at 424 89
     expect_screen_of "click:212,37" --adapter cga
     end_program
@@ -168,39 +169,40 @@ cga)
 wheel)
     start_xvfb
     start_window --scale 1 --rate 100
-    expect_title "velmiran — manual · lines · 100 steps/s"
+    # the program's name until the user's first input, whatever --rate set
+    expect_title "velmiran"
     press A
-    expect_title "velmiran — automatic · lines · 100 steps/s"
+    expect_title "velmiran: automatic, lines, 100 steps/s"
     pointer mousemove --window "$window" --sync 100 100 click 4
-    expect_title "velmiran — automatic · lines · 200 steps/s"
+    expect_title "velmiran: automatic, lines, 200 steps/s"
     pointer click --repeat 3 5
-    expect_title "velmiran — automatic · lines · 25 steps/s"
+    expect_title "velmiran: automatic, lines, 25 steps/s"
     press p
-    expect_title "velmiran — automatic · points · 25 steps/s"
+    expect_title "velmiran: automatic, points, 25 steps/s"
     press q
-    expect_title "velmiran — automatic · points · 25 steps/s · paused"
+    expect_title "velmiran: automatic, points, 25 steps/s, paused"
     press s
-    expect_title "velmiran — automatic · points · 25 steps/s"
+    expect_title "velmiran: automatic, points, 25 steps/s"
     # down to 1 step a second and no further, then up through every power of two to full speed
     pointer click --repeat 6 5
-    expect_title "velmiran — automatic · points · 1 step/s"
+    expect_title "velmiran: automatic, points, 1 step/s"
     pointer click --repeat 19 4
-    expect_title "velmiran — automatic · points · 524288 steps/s"
+    expect_title "velmiran: automatic, points, 524288 steps/s"
     pointer click 4
-    expect_title "velmiran — automatic · points · full speed"
+    expect_title "velmiran: automatic, points, full speed"
     pointer click 4
-    expect_title "velmiran — automatic · points · full speed"
+    expect_title "velmiran: automatic, points, full speed"
     pointer click 5
-    expect_title "velmiran — automatic · points · 524288 steps/s"
+    expect_title "velmiran: automatic, points, 524288 steps/s"
     press M L
-    expect_title "velmiran — manual · lines · 524288 steps/s"
+    expect_title "velmiran: manual, lines, 524288 steps/s"
     end_program
     ;;
 paced)
     start_xvfb
     start_window --scale 1 --rate 5
     press A
-    expect_title "velmiran — automatic · lines · 5 steps/s"
+    expect_title "velmiran: automatic, lines, 5 steps/s"
     before=$(cpu_ticks)
     sleep 2
     after=$(cpu_ticks)
