@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,15 @@ void window_size(const BackendOptions& options, int* width, int* height) {
     }
     scale = std::max(scale, 1);
     *width = picture_width * scale, *height = picture_height * scale;
+}
+
+// The largest whole scale whose window fits the display; 0 when the display
+// does not tell its size or not even scale 1 fits.
+int largest_scale(const BackendOptions& options) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
+    int picture_width = options.screen_width, picture_height = options.screen_width * 3 / 4;
+    return std::min(usable.w / picture_width, usable.h / picture_height);
 }
 
 // For each shown pixel, the screen pixel under its centre.
@@ -372,6 +382,16 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // would load a GL driver, tens of megabytes and threads, to show a texture.
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A window larger than the display would not open, or cost hundreds of
+    // megabytes when it did.
+    int largest = largest_scale(options);
+    if (largest > 0 && options.scale > largest && !options.fullscreen) {
+        *error = "--scale " + std::to_string(options.scale) +
+                 " makes a window larger than the display; the largest that fits is --scale " +
+                 std::to_string(largest);
+        SDL_Quit();
+        return false;
+    }
     int width, height;
     window_size(options, &width, &height);
     uint32_t flags = SDL_WINDOW_RESIZABLE;

@@ -79,18 +79,26 @@ const char* parse_wait(const std::string& digits, ScriptStep* step) {
     return step->count ? nullptr : "a wait is wait: and a count from 1 to 1000000000";
 }
 
-// The token as the error shows it. trace_quote stops at a NUL, which a key
-// file may hold, and the rest of the token would silently vanish.
+// A token quoted in an error is cut to this many bytes: a binary key file can
+// hold a token of megabytes.
+constexpr size_t quoted_token_limit = 40;
+
+// The token as the error shows it, escaped, its first bytes only when it is
+// long. trace_quote stops at a NUL, which a key file may hold, and the rest of
+// the token would silently vanish.
 std::string quote_token(const std::string& token) {
+    const std::string shown = token.substr(0, quoted_token_limit);
     std::string quoted = "\"";
     for (size_t start = 0;;) {
-        size_t nul = token.find('\0', start);
-        std::string piece = trace_quote(token.substr(start, nul - start).c_str());
+        size_t nul = shown.find('\0', start);
+        std::string piece = trace_quote(shown.substr(start, nul - start).c_str());
         quoted += piece.substr(1, piece.size() - 2);
-        if (nul == std::string::npos) return quoted + "\"";
+        if (nul == std::string::npos) break;
         quoted += "\\000";
         start = nul + 1;
     }
+    // escaping leaves no byte above 0x7E, so the ellipsis cannot be the token's own
+    return quoted + (shown.size() < token.size() ? "\u2026\"" : "\"");
 }
 
 // A coordinate of click:X,Y: an optional minus and digits, within 16 bits.

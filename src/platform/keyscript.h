@@ -51,6 +51,9 @@ inline ScriptPoll script_poll(KeyScript* script) {
     return ScriptPoll::no_key;
 }
 
+// Drops what is left of the script: it has ended.
+inline void script_end(KeyScript* script) { script->at = script->steps.size(); }
+
 // Skips the waits before the next key and takes it, handing the pointer steps
 // met on the way to the pointer queue; false when no key is left.
 bool script_take_key(KeyScript* script, uint16_t* key);

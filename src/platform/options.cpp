@@ -265,7 +265,8 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
         "  wait:N               the next N polls for a key find none\n"
         "  click:X,Y            a left click on screen pixel X,Y (0,0 the top left)\n"
         "  drag:X,Y             the pointer moved to X,Y with the button held\n"
-        "Headless, the run ends when the script does. --scale and --fullscreen need the\n"
-        "window: they are refused with --headless.\n";
+        "Headless, the run ends when the script does; in a window a key typed ends the\n"
+        "script at once. --scale and --fullscreen need the window: they are refused with\n"
+        "--headless. An output FILE of - is standard output.\n";
     return usage;
 }

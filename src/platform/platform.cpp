@@ -3,12 +3,14 @@
 #include "platform.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backend.h"
 #include "driver_files.h"
@@ -18,6 +20,7 @@
 #include "options.h"
 #include "outputs.h"
 #include "recording.h"
+#include "streams.h"
 #include "title.h"
 
 namespace {
@@ -174,6 +177,17 @@ void tick(void) {
     frame_if_due();
 }
 
+// A stopping signal ends the run as the end of its input does, from the key
+// call that notices it.
+void end_if_signalled(void) {
+    if (int number = signal_caught()) throw RunEnded{128 + number};
+}
+
+// A live backend's wait is cut into spells of this length, so that a signal,
+// which does not wake it, is noticed soon.
+constexpr int signal_check_ms = 200;
+
+
 // Holds a poll of automatic mode until its step is due, sleeping in the
 // backend's wait so that input still comes at once; a key or a pointer action
 // ends the wait early, for the program to see it.
@@ -184,8 +198,9 @@ void pace(void) {
     while (run.step_due > now + shortest_pace_wait && run.keys.count == 0 && !pointer_waiting) {
         Input input;
         int ms = static_cast<int>((run.step_due - now) / shortest_pace_wait);
-        if (run.backend->wait(&input, ms)) take(input);
+        if (run.backend->wait(&input, std::min(ms, signal_check_ms))) take(input);
         end_if_over();
+        end_if_signalled();
         if (run.state.rate == 0) return; // the wheel went up to full speed
         now = clock_now();
     }
@@ -197,10 +212,17 @@ uint16_t read_keyboard(void) {
     else frame();
     while (run.keys.count == 0) {
         Input input;
-        if (run.backend->wait(&input, -1)) take(input);
+        if (run.backend->wait(&input, run.backend->live ? signal_check_ms : -1)) take(input);
         end_if_over();
+        end_if_signalled();
     }
     return keyring_pop(run.keys);
+}
+
+// A key typed on the display's keyboard ends the rest of the key script: the
+// person at the keyboard takes over at once, whatever the script was doing.
+void yield_to_keyboard(void) {
+    if (run.keys.count > 0) script_end(&run.script);
 }
 
 // A longer key file is no script but a mistake such as /dev/zero, which
@@ -250,7 +272,8 @@ int screen_width(const ProgramInfo& info, const Options& options) {
     return options.adapter == Adapter::cga ? 320 : 640;
 }
 
-bool open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
+// 0, or the status to end with: 2 when an option does not suit the display.
+int open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
     BackendOptions open;
     run.title = run.name;
     open.title = run.name;
@@ -259,14 +282,28 @@ bool open_backend(const Backend& backend, const ProgramInfo& info, const Options
     open.fullscreen = options.fullscreen;
     std::string error;
     if (!backend.open(open, &error)) {
+        if (error.compare(0, 2, "--") == 0) {
+            platform_report(error);
+            return 2;
+        }
         platform_report("cannot open a window: " + error +
                         "; use --headless to run without a display");
-        return false;
+        return 1;
     }
     run.backend = &backend;
     run.opened = true;
     if (backend.live) show_frame(); // the window shows at once, black
-    return true;
+    return 0;
+}
+
+// The files the run reads, which no output may replace.
+std::vector<FileUse> run_inputs(const Options& options, const ProgramInfo& info) {
+    std::vector<FileUse> inputs;
+    if (options.keys_from_file) inputs.push_back({"the key file", options.keys});
+    if (!info.user_driver) return inputs;
+    for (const std::string& path : driver_file_places(std::string(info.user_driver) + ".BGI", ""))
+        inputs.push_back({"the driver file", path});
+    return inputs;
 }
 
 } // namespace
@@ -298,19 +335,21 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
                            info.svga_build);
     if (!load_key_script(options)) return 2;
     run.state.rate = options.rate;
-    if (!outputs_open(options)) return 1;
     driver_files_use(driver_files_default_dirs());
+    if (int refused = outputs_open(options, run_inputs(options, info))) return refused;
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend =
         options.headless || !info.display ? headless_backend : *info.display;
-    if (!open_backend(backend, info, options)) {
+    if (int refused = open_backend(backend, info, options)) {
         outputs_abandon();
-        return 1;
+        return refused;
     }
     return -1;
 }
 
 int platform_finish(int status) {
+    // a signal that came as the run ended anyway still has its say
+    if (int number = signal_caught()) status = 128 + number;
     if (!outputs_finish()) status = 1;
     if (run.opened) run.backend->close();
     run = Run{};
@@ -318,12 +357,14 @@ int platform_finish(int status) {
 }
 
 bool platform_key_waiting(void) {
+    end_if_signalled();
     if (run.state.rate && run.state.automatic && run.state.waiting == Waiting::no) {
         pace();
         // a paced poll may come seconds after the last: look at the frame clock now
         run.polls_left = 1;
     }
     tick();
+    yield_to_keyboard();
     ScriptPoll poll = script_poll(&run.script);
     if (poll == ScriptPoll::ended) {
         if (!run.backend->live) throw RunEnded{};
@@ -333,6 +374,8 @@ bool platform_key_waiting(void) {
 }
 
 uint16_t platform_read_key(void) {
+    end_if_signalled();
+    yield_to_keyboard();
     uint16_t key;
     if (script_take_key(&run.script, &key)) {
         tick();
@@ -342,6 +385,8 @@ uint16_t platform_read_key(void) {
 }
 
 bool platform_await_input(void) {
+    end_if_signalled();
+    yield_to_keyboard();
     if (pointer_waiting) return false;
     // headless, platform_read_key then ends the run as it does without a pointer
     if (script_next_input(&run.script) || !run.backend->live) return !pointer_waiting;
@@ -349,8 +394,9 @@ bool platform_await_input(void) {
         frame();
         while (run.keys.count == 0 && !pointer_waiting) {
             Input input;
-            if (run.backend->wait(&input, -1)) take(input);
+            if (run.backend->wait(&input, signal_check_ms)) take(input);
             end_if_over();
+            end_if_signalled();
         }
     }
     return !pointer_waiting;

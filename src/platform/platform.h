@@ -23,6 +23,9 @@ struct ProgramInfo {
     // The backend that shows the program (the SDL window, a canvas); null
     // where none is built in: then every run is headless.
     const Backend* display = nullptr;
+    // The user driver the program installs ("SVGA16"), whose NAME.BGI file
+    // the run reads; null when it reads none.
+    const char* user_driver = nullptr;
 };
 
 // Reads the options, opens the output files and the display (unless

@@ -34,7 +34,7 @@ extern int16_t key;        // the current key code; 0 restart pending, -1 restar
 extern int16_t ManualShow; // 0: automatic stepping
 extern int8_t LINES;       // 0: the trail as points
 extern double STEP;        // how far the cursor keys move c
-extern uint32_t orbcount;  // steps since the restart
+extern uint64_t orbcount;  // steps since the restart
 extern char string[128];   // shared by the title, help, counter and escape texts
 extern int16_t maxcol;
 extern int16_t linsize;

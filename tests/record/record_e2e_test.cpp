@@ -190,15 +190,17 @@ TEST(Recording, AFullDiskEndsTheRunAndRemovesThePartialFile) {
 }
 
 // A signal ends the run as the end of the key script does: both files
-// complete. Enabled once the core catches SIGINT and SIGTERM.
-TEST(Recording, DISABLED_ARunEndedByASignalLeavesCompleteFiles) {
+// complete.
+TEST(Recording, ARunEndedByASignalLeavesCompleteFiles) {
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(sig));
         std::string dir = scratchdir();
         pid_t pid = fork();
         if (pid == 0) {
+            // a signal ignored on entry stays ignored, as under nohup
+            for (int number : {SIGINT, SIGTERM}) signal(number, SIG_DFL);
             execl(VELMIRAN_BIN, VELMIRAN_BIN, "--headless", "--keys", "R A wait:1000000000",
-                  "--record", (dir + "/run.gif").c_str(), "--orbit-csv",
+                  "--record-every", "100000", "--record", (dir + "/run.gif").c_str(), "--orbit-csv",
                   (dir + "/orbit.csv").c_str(), nullptr);
             _exit(127);
         }
@@ -206,15 +208,16 @@ TEST(Recording, DISABLED_ARunEndedByASignalLeavesCompleteFiles) {
         kill(pid, sig);
         int status = 0;
         waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
         GifMovie movie = readmovie(dir + "/run.gif");
-        EXPECT_GT(movie.frames.size(), 10u);
+        EXPECT_GT(movie.frames.size(), 2u);
+        // the file holds millions of rows by now: its end is what matters
         std::string csv = readfile(dir + "/orbit.csv");
-        ASSERT_FALSE(csv.empty());
+        ASSERT_GT(csv.size(), 1000u);
         EXPECT_EQ(csv.back(), '\n');
-        std::vector<std::string> lines = readlines(dir + "/orbit.csv");
-        EXPECT_GT(lines.size(), 10u);
-        EXPECT_EQ(fields(lines.back()).size(), 9u);
+        size_t last = csv.rfind('\n', csv.size() - 2);
+        EXPECT_EQ(fields(csv.substr(last + 1, csv.size() - last - 2)).size(), 9u);
     }
 }
 
