@@ -15,9 +15,11 @@
 
 namespace {
 
-// Headless, the recording shows a step in this many seconds: a pace a person
-// can follow.
-double headless_step_seconds(const Options&) { return 1.0 / 30; }
+// Headless, a recorded step stands 1/--rate s, or 1/30 s without it: the pace
+// a person would follow.
+double headless_step_seconds(const Options& options) {
+    return options.rate ? 1.0 / options.rate : 1.0 / 30;
+}
 
 using Clock = std::chrono::steady_clock;
 

@@ -114,6 +114,19 @@ TEST(Recording, HeadlessTakesAFramePerStepAndRestart) {
     }
 }
 
+// With --rate a step stands 1/rate s in the recording, as it does on the screen.
+TEST(Recording, HeadlessStepsStandOneOverTheRate) {
+    std::string dir = scratchdir();
+    Outcome run = headless(VELMIRAN_BIN, script, {"--rate", "50", "--record", dir + "/run.gif"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    GifMovie movie = readmovie(dir + "/run.gif");
+    const int steps = 1 + 12 + 1 + 40;
+    ASSERT_EQ(movie.frames.size(), static_cast<size_t>(steps - 1));
+    EXPECT_EQ(delaysum(movie), steps * 2);
+    for (size_t i = 0; i < movie.frames.size(); i++)
+        EXPECT_EQ(movie.frames[i].delay_cs, i == 12 ? 4 : 2) << "frame " << i;
+}
+
 // A restart and 60 steps by hand: 61 frames, or one in four of them.
 TEST(Recording, EveryKthFrameAtTheSamePace) {
     std::string dir = scratchdir();
