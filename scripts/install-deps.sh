@@ -5,6 +5,7 @@ PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev hershey-fo
 libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time
 libgif-dev locales
 clang libclang-rt-14-dev valgrind
+clang-format
 emscripten chromium nodejs"
 # Debian's nodejs comes without npm; a Node.js that brings its own conflicts with it.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"

@@ -32,6 +32,7 @@
       adapter.value = ['vga', 'ega', 'cga'].includes(chosen) ? chosen : 'vga';
     }
     if (params.has('keys')) args.push('--keys', params.get('keys'));
+    if (params.has('rate')) args.push('--rate', params.get('rate'));
     return args;
   }
 

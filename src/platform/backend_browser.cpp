@@ -51,35 +51,22 @@ struct Shown {
 
 Shown shown;
 
-EM_JS(bool, js_open, (const char* title), {
-    return Module.velmiran.open(UTF8ToString(title));
-});
+EM_JS(bool, js_open, (const char* title), { return Module.velmiran.open(UTF8ToString(title)); });
 
-EM_JS(void, js_show, (const uint8_t* pixels, int width, int height, const uint32_t* palette), {
-    Module.velmiran.show(pixels, width, height, palette);
-});
+EM_JS(void, js_show, (const uint8_t* pixels, int width, int height, const uint32_t* palette),
+      { Module.velmiran.show(pixels, width, height, palette); });
 
 // Resolves once the browser has had its turn: events handled, the canvas
 // painted.
-EM_ASYNC_JS(void, js_yield, (void), {
-    await Module.velmiran.yieldToBrowser();
-});
+EM_ASYNC_JS(void, js_yield, (void), { await Module.velmiran.yieldToBrowser(); });
 
-EM_ASYNC_JS(void, js_wait, (int timeout_ms), {
-    await Module.velmiran.waitForInput(timeout_ms);
-});
+EM_ASYNC_JS(void, js_wait, (int timeout_ms), { await Module.velmiran.waitForInput(timeout_ms); });
 
-EM_JS(void, js_bell, (int count), {
-    Module.velmiran.bell(count);
-});
+EM_JS(void, js_bell, (int count), { Module.velmiran.bell(count); });
 
-EM_JS(void, js_set_title, (const char* title), {
-    document.title = UTF8ToString(title);
-});
+EM_JS(void, js_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
-EM_JS(void, js_close, (void), {
-    Module.velmiran.close();
-});
+EM_JS(void, js_close, (void), { Module.velmiran.close(); });
 
 bool browser_open(const BackendOptions& options, std::string* error) {
     queue = InputQueue{};
@@ -98,9 +85,7 @@ void browser_show(const Framebuffer& screen) {
     js_yield();
 }
 
-bool browser_poll(Input* input) {
-    return pop(input);
-}
+bool browser_poll(Input* input) { return pop(input); }
 
 bool browser_wait(Input* input, int timeout_ms) {
     if (pop(input)) return true;
@@ -108,17 +93,11 @@ bool browser_wait(Input* input, int timeout_ms) {
     return pop(input);
 }
 
-void browser_bell(int count) {
-    js_bell(count);
-}
+void browser_bell(int count) { js_bell(count); }
 
-void browser_set_title(const char* title) {
-    js_set_title(title);
-}
+void browser_set_title(const char* title) { js_set_title(title); }
 
-void browser_close(void) {
-    js_close();
-}
+void browser_close(void) { js_close(); }
 
 // The pointer's place on the canvas, in CSS pixels of a canvas shown at
 // width x height, as a screen pixel.
@@ -131,7 +110,7 @@ void pointer_at(double x, double y, double width, double height, Input* input) {
 } // namespace
 
 const Backend browser_backend = {
-    "browser",    true,         browser_open,      browser_show, browser_poll,
+    "browser",    true,         browser_open,      browser_show,  browser_poll,
     browser_wait, browser_bell, browser_set_title, browser_close,
 };
 

@@ -245,6 +245,26 @@ void close_audio_when_idle(void) {
     if (win.audio && SDL_TICKS_PASSED(SDL_GetTicks(), win.audio_idle_at)) close_audio();
 }
 
+// The left button at a point of the window: the screen pixel under it, through
+// the letterbox and the scale of the last frame shown. Nothing before a frame.
+bool pointer(InputKind kind, int window_x, int window_y, Input* input) {
+    const Layout& layout = win.layout;
+    if (layout.screen_width <= 0) return false;
+    const SDL_Rect& p = layout.picture;
+    input->kind = kind;
+    surface_to_screen(PictureRect{p.x, p.y, p.w, p.h}, layout.screen_width, layout.screen_height,
+                      window_x, window_y, &input->x, &input->y);
+    return true;
+}
+
+bool wheel(const SDL_MouseWheelEvent& event, Input* input) {
+    int steps = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
+    if (steps == 0) return false;
+    input->kind = InputKind::wheel;
+    input->steps = steps;
+    return true;
+}
+
 // Handles one event: an input for the core, or a repaint of what was shown.
 bool handle(const SDL_Event& event, Input* input) {
     switch (event.type) {
@@ -253,6 +273,16 @@ bool handle(const SDL_Event& event, Input* input) {
         if (!x11_window_destroyed(event)) return false;
         input->kind = InputKind::closed;
         return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT) return false;
+        return pointer(event.type == SDL_MOUSEBUTTONDOWN ? InputKind::pointer_down
+                                                         : InputKind::pointer_up,
+                       event.button.x, event.button.y, input);
+    case SDL_MOUSEMOTION:
+        if (!(event.motion.state & SDL_BUTTON_LMASK)) return false;
+        return pointer(InputKind::pointer_move, event.motion.x, event.motion.y, input);
+    case SDL_MOUSEWHEEL: return wheel(event.wheel, input);
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: input->kind = InputKind::closed; return true;

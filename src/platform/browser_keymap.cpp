@@ -14,14 +14,34 @@ struct NamedKey {
 // Keys whose code does not depend on the layout or the Shift state. The cursor
 // block gives the codes of the keypad's cursor keys.
 constexpr NamedKey fixed_keys[] = {
-    {"Escape", "Esc"},          {"Backspace", "Backspace"}, {"Tab", "Tab"},
-    {"Enter", "Enter"},         {"NumpadEnter", "Enter"},   {"ArrowUp", "Up"},
-    {"ArrowDown", "Down"},      {"ArrowLeft", "Left"},      {"ArrowRight", "Right"},
-    {"Home", "Home"},           {"End", "End"},             {"PageUp", "PgUp"},
-    {"PageDown", "PgDn"},       {"Insert", "Ins"},          {"Delete", "Del"},
-    {"NumpadMultiply", "KP*"},  {"NumpadSubtract", "KP-"},  {"NumpadAdd", "KP+"},
-    {"F1", "F1"}, {"F2", "F2"}, {"F3", "F3"}, {"F4", "F4"}, {"F5", "F5"},
-    {"F6", "F6"}, {"F7", "F7"}, {"F8", "F8"}, {"F9", "F9"}, {"F10", "F10"},
+    {"Escape", "Esc"},
+    {"Backspace", "Backspace"},
+    {"Tab", "Tab"},
+    {"Enter", "Enter"},
+    {"NumpadEnter", "Enter"},
+    {"ArrowUp", "Up"},
+    {"ArrowDown", "Down"},
+    {"ArrowLeft", "Left"},
+    {"ArrowRight", "Right"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"PageUp", "PgUp"},
+    {"PageDown", "PgDn"},
+    {"Insert", "Ins"},
+    {"Delete", "Del"},
+    {"NumpadMultiply", "KP*"},
+    {"NumpadSubtract", "KP-"},
+    {"NumpadAdd", "KP+"},
+    {"F1", "F1"},
+    {"F2", "F2"},
+    {"F3", "F3"},
+    {"F4", "F4"},
+    {"F5", "F5"},
+    {"F6", "F6"},
+    {"F7", "F7"},
+    {"F8", "F8"},
+    {"F9", "F9"},
+    {"F10", "F10"},
 };
 
 struct KeypadKey {
@@ -33,8 +53,8 @@ struct KeypadKey {
 // they type one (Num Lock); otherwise they are cursor keys. Keypad 5 has no
 // cursor meaning.
 constexpr KeypadKey keypad_keys[] = {
-    {"Numpad7", 0x47}, {"Numpad8", 0x48}, {"Numpad9", 0x49}, {"Numpad4", 0x4B},
-    {"Numpad5", 0x4C}, {"Numpad6", 0x4D}, {"Numpad1", 0x4F}, {"Numpad2", 0x50},
+    {"Numpad7", 0x47}, {"Numpad8", 0x48}, {"Numpad9", 0x49},       {"Numpad4", 0x4B},
+    {"Numpad5", 0x4C}, {"Numpad6", 0x4D}, {"Numpad1", 0x4F},       {"Numpad2", 0x50},
     {"Numpad3", 0x51}, {"Numpad0", 0x52}, {"NumpadDecimal", 0x53},
 };
 
@@ -45,9 +65,7 @@ unsigned char single_character(const char* key) {
     return first && first < 0x80 && !key[1] ? first : 0;
 }
 
-bool is_letter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool keypad_code(const KeypadKey& keypad, unsigned char character, uint16_t* pc_code) {
     if (character) {

@@ -23,15 +23,9 @@ bool read_embedded(const std::string& file, const char*, std::string* bytes, std
 
 } // namespace
 
-void driver_files_use(const std::vector<std::string>&) {
-    graph_set_driver_reader(read_embedded);
-}
+void driver_files_use(const std::vector<std::string>&) { graph_set_driver_reader(read_embedded); }
 
-std::vector<std::string> driver_files_default_dirs(void) {
-    return {};
-}
+std::vector<std::string> driver_files_default_dirs(void) { return {}; }
 
 // No file of the disk is read for a driver, so no output can clash with one.
-std::vector<std::string> driver_file_places(const std::string&, const char*) {
-    return {};
-}
+std::vector<std::string> driver_file_places(const std::string&, const char*) { return {}; }

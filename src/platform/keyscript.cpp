@@ -101,6 +101,29 @@ std::string quote_token(const std::string& token) {
     return quoted + (shown.size() < token.size() ? "\u2026\"" : "\"");
 }
 
+// A coordinate of click:X,Y: an optional minus and digits, within 16 bits.
+bool parse_coordinate(const std::string& text, int16_t* value) {
+    bool negative = !text.empty() && text[0] == '-';
+    std::string digits = text.substr(negative ? 1 : 0);
+    if (!all_digits(digits) || digits.size() > 5) return false;
+    long v = std::stol(digits);
+    if (negative) v = -v;
+    if (v < INT16_MIN || v > INT16_MAX) return false;
+    *value = static_cast<int16_t>(v);
+    return true;
+}
+
+const char* parse_pointer(const std::string& place, ScriptStep* step) {
+    step->wait = false;
+    step->key = 0;
+    step->count = 1;
+    step->pointer = true;
+    size_t comma = place.find(',');
+    bool ok = comma != std::string::npos && parse_coordinate(place.substr(0, comma), &step->x) &&
+              parse_coordinate(place.substr(comma + 1), &step->y);
+    return ok ? nullptr : "a click or drag is click:X,Y or drag:X,Y, from -32768 to 32767";
+}
+
 const char* parse_token(const std::string& token, ScriptStep* step) {
     // A repeat is split off at the last '*' when only digits follow it and a
     // key comes before it, so "*" alone and "KP*" stay keys.
@@ -115,6 +138,10 @@ const char* parse_token(const std::string& token, ScriptStep* step) {
     if (starts_with_nocase(key_text, "wait:")) {
         if (key_text != token) return "a wait takes no repeat count";
         return parse_wait(key_text.substr(5), step);
+    }
+    if (starts_with_nocase(key_text, "click:") || starts_with_nocase(key_text, "drag:")) {
+        if (key_text != token) return "a click or drag takes no repeat count";
+        return parse_pointer(key_text.substr(key_text.find(':') + 1), step);
     }
     step->wait = false;
     step->count = count;
@@ -153,10 +180,31 @@ void script_advance(KeyScript* script) {
     if (script->at < script->steps.size()) script->left = script->steps[script->at].count;
 }
 
-bool script_take_key(KeyScript* script, uint16_t* key) {
+void script_take_pointer(KeyScript* script) {
+    const ScriptStep& step = script->steps[script->at];
+    pointer_queue_press(step.x, step.y);
+    script_advance(script);
+}
+
+// False when nothing but waits was left.
+static bool skip_waits(KeyScript* script) {
     while (script->at < script->steps.size() && script->steps[script->at].wait)
         script_advance(script);
-    if (script->at == script->steps.size()) return false;
+    return script->at < script->steps.size();
+}
+
+bool script_next_input(KeyScript* script) {
+    if (!skip_waits(script)) return false;
+    if (script->steps[script->at].pointer) script_take_pointer(script);
+    return true;
+}
+
+bool script_take_key(KeyScript* script, uint16_t* key) {
+    for (;;) {
+        if (!skip_waits(script)) return false;
+        if (!script->steps[script->at].pointer) break;
+        script_take_pointer(script);
+    }
     *key = script->steps[script->at].key;
     if (--script->left == 0) script_advance(script);
     return true;

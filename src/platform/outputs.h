@@ -1,4 +1,5 @@
-// The run's output files: the PNG of the final screen and the call trace.
+// The run's output files: the PNG of the final screen, the call trace and the
+// recordings (recording.h).
 // Each is checked and created before the run, as a temporary file beside the
 // one named, and takes its place only when the run ends (output_file.h).
 #pragma once
@@ -14,8 +15,8 @@ struct Options;
 void platform_report(const std::string& what);
 
 // Refuses outputs that name one file, or a file of inputs (status 2), then
-// creates --png and --trace (status 1 when one cannot be). 0 when both are
-// ready; otherwise the message is written and nothing is left behind.
+// creates every output asked for (status 1 when one cannot be). 0 when all
+// are ready; otherwise the message is written and nothing is left behind.
 int outputs_open(const Options& options, const std::vector<FileUse>& inputs);
 // Gives up the outputs of a run that never began: every file stays as it was.
 void outputs_abandon(void);

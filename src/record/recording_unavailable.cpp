@@ -19,9 +19,7 @@ bool gif_frame(GifRecording* rec, const Framebuffer&, int64_t) {
     return false;
 }
 
-bool gif_close(GifRecording*, int64_t) {
-    return false;
-}
+bool gif_close(GifRecording*, int64_t) { return false; }
 
 bool orbit_csv_open(OrbitCsv*, FILE*, const std::string& path, std::string* error) {
     *error = "cannot write " + path + ": " + no_csv;

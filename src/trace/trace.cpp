@@ -1,6 +1,11 @@
 #include "trace.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 FILE* trace_file = nullptr;
 
@@ -35,3 +40,40 @@ std::string trace_quote(const char* text) {
     }
     return out + "\"";
 }
+
+#if !defined(__EMSCRIPTEN__)
+std::string trace_double(double v) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+#else
+// The browser build's C++ library has no std::to_chars for double. The same
+// text, made with printf: the fewest digits that read back as v, written in
+// fixed or in scientific notation, whichever is shorter (fixed on a tie).
+std::string trace_double(double v) {
+    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    if (v == 0) return std::signbit(v) ? "-0" : "0";
+    char scientific[40];
+    for (int digits = 1; digits <= 17; digits++) {
+        std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, v);
+        if (std::strtod(scientific, nullptr) == v) break;
+    }
+    const char* e = std::strchr(scientific, 'e');
+    const int exponent = std::atoi(e + 1);
+    std::string sign = v < 0 ? "-" : "", mantissa;
+    for (const char* c = scientific + sign.size(); c < e; c++)
+        if (*c != '.') mantissa += *c;
+    const int count = static_cast<int>(mantissa.size());
+    std::string fixed;
+    if (exponent < 0)
+        fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + mantissa;
+    else if (exponent + 1 >= count) // a whole number: all its digits, as %f writes them
+        fixed = std::to_string(std::fabs(v)).substr(0, static_cast<size_t>(exponent + 1));
+    else
+        fixed = mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
+                mantissa.substr(static_cast<size_t>(exponent + 1));
+    return sign + (fixed.size() <= std::strlen(scientific) - sign.size() ? fixed
+                                                                         : scientific + sign.size());
+}
+#endif

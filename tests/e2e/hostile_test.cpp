@@ -81,6 +81,11 @@ bool whole_png(const std::string& bytes) {
            bytes.compare(bytes.size() - png_end.size(), png_end.size(), png_end) == 0;
 }
 
+// The signature first and the trailer last.
+bool whole_gif(const std::string& bytes) {
+    return bytes.size() > 14 && bytes.compare(0, 6, "GIF89a") == 0 && bytes.back() == ';';
+}
+
 // Equal bytes, or where they first differ: outputs are too long to print.
 testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
     if (actual == expected) return testing::AssertionSuccess();
@@ -194,16 +199,21 @@ bool output_grows_to(const std::string& dir, off_t bytes) {
 
 TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
     const std::string old_png = "an old picture", old_trace = "an old trace\n";
+    const std::string old_gif = "GIF89a an old recording", old_csv = "an old orbit\n";
     const struct {
         const char* what;
         std::vector<int> signals; // sent one right after the other
         bool existing;            // outputs there before the run
+        bool recording = false;   // with --record and --orbit-csv too
     } cases[] = {
         {"SIGINT", {SIGINT}, false},
         {"SIGTERM", {SIGTERM}, true},
         {"SIGHUP", {SIGHUP}, false},
         {"a second signal", {SIGTERM, SIGINT}, false},
         {"a second signal over old outputs", {SIGHUP, SIGHUP}, true},
+        {"SIGINT while recording", {SIGINT}, true, true},
+        {"a second signal while recording", {SIGTERM, SIGINT}, false, true},
+        {"a second signal while recording over old recordings", {SIGINT, SIGINT}, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,12 +221,16 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
         if (c.existing) {
             std::ofstream(dir + "/screen.png") << old_png;
             std::ofstream(dir + "/trace") << old_trace;
+            if (c.recording) std::ofstream(dir + "/run.gif") << old_gif;
+            if (c.recording) std::ofstream(dir + "/orbit.csv") << old_csv;
         }
         // automatic stepping for a long time; the trace shows it has begun
-        pid_t pid = launch(VELMIRAN_BIN,
-                           {"--headless", "--keys", "A wait:1000000000", "--png",
-                            dir + "/screen.png", "--trace", dir + "/trace"},
-                           dir);
+        std::vector<std::string> args = {"--headless", "--keys", "A wait:1000000000", "--png",
+                                         dir + "/screen.png", "--trace", dir + "/trace"};
+        if (c.recording)
+            args.insert(args.end(), {"--record", dir + "/run.gif", "--record-every", "100000",
+                                     "--orbit-csv", dir + "/orbit.csv"});
+        pid_t pid = launch(VELMIRAN_BIN, args, dir);
         EXPECT_TRUE(output_grows_to(dir, 1 << 16)) << "the run did not begin";
         for (int number : c.signals) kill(pid, number);
         // pending signals come in the order of their numbers, not as sent
@@ -227,10 +241,25 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
 
         std::map<std::string, std::string> files = files_in(dir);
         for (const auto& file : files)
-            EXPECT_TRUE(file.first == "screen.png" || file.first == "trace")
+            EXPECT_TRUE(file.first == "screen.png" || file.first == "trace" ||
+                        (c.recording && (file.first == "run.gif" || file.first == "orbit.csv")))
                 << "left: " << file.first;
         std::string png = files.count("screen.png") ? files["screen.png"] : "";
         std::string trace = files.count("trace") ? files["trace"] : "";
+        std::string gif = files.count("run.gif") ? files["run.gif"] : "";
+        std::string csv = files.count("orbit.csv") ? files["orbit.csv"] : "";
+        bool old_recordings = c.existing && c.recording;
+        if (c.recording && c.signals.size() == 1) {
+            EXPECT_TRUE(whole_gif(gif)) << gif.substr(0, 16);
+            ASSERT_FALSE(csv.empty());
+            EXPECT_EQ(csv.back(), '\n');
+            EXPECT_EQ(csv.compare(0, 8, "restart,"), 0);
+        } else if (c.recording) {
+            EXPECT_TRUE(whole_gif(gif) || gif == (old_recordings ? old_gif : ""))
+                << gif.substr(0, 16);
+            EXPECT_TRUE(csv == (old_recordings ? old_csv : "") ||
+                        (csv.back() == '\n' && csv.compare(0, 8, "restart,") == 0));
+        }
         if (c.signals.size() == 1) {
             EXPECT_TRUE(whole_png(png));
             Png picture;
@@ -306,6 +335,18 @@ std::vector<std::pair<std::string, std::string>> with_old(
     return files;
 }
 
+// The outputs and recordings there before the run.
+const std::vector<std::pair<std::string, std::string>> old_recordings =
+    with_old({{"run.gif", "GIF89a an old recording"}, {"orbit.csv", "restart,n\n1,0\n"}});
+
+// The arguments that write every output into DIR, the orbit file as named.
+std::vector<std::string> recording_args(std::vector<std::string> args,
+                                        const std::string& csv = "DIR/orbit.csv") {
+    args.insert(args.end(), {"--png", "DIR/screen.png", "--trace", "DIR/trace", "--record",
+                             "DIR/run.gif", "--orbit-csv", csv});
+    return args;
+}
+
 TEST(Hostile, ARefusedRunLeavesTheFilesItFound) {
     const Refusal cases[] = {
         {"a trace in a missing folder", false,
@@ -327,6 +368,13 @@ TEST(Hostile, ARefusedRunLeavesTheFilesItFound) {
         {"a bad key script", false,
          {"--headless", "--keys", "A Foo", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
          old_outputs, 2, "key script: token 2 \"Foo\": unknown key name"},
+        {"an orbit file in a missing folder, after the recording", false,
+         recording_args({"--headless", "--keys", escape_keys}, "DIR/no/orbit.csv"),
+         old_recordings, 1, "cannot write DIR/no/orbit.csv: No such file or directory"},
+        {"no display, recording", false, recording_args({"--keys", escape_keys}), old_recordings,
+         1, "cannot open a window: ", true},
+        {"no driver file, recording", true, recording_args({"--headless"}), old_recordings, 1,
+         "cannot open graphics: SVGA16.BGI not found"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -361,6 +409,18 @@ TEST(Hostile, AnOutputOverAnotherOutputOrAnInputIsRefused) {
          {"--headless", "--keys", "s", "--png", "SVGA16.BGI", "--trace", "DIR/trace"},
          with_old({{"SVGA16.BGI", driver}}), 2,
          "--png SVGA16.BGI names the driver file SVGA16.BGI, which the run reads"},
+        {"a recording over the picture", false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--record",
+          "DIR/screen.png"},
+         old_outputs, 2, "--png DIR/screen.png and --record DIR/screen.png name the same file"},
+        {"a recording over the picture, a new file", false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/new.out", "--record", "./new.out"},
+         old_outputs, 2, "--png DIR/new.out and --record ./new.out name the same file"},
+        {"an orbit file over the key file", false,
+         {"--headless", "--keys-file", "DIR/keys", "--record", "DIR/run.gif", "--orbit-csv",
+          "DIR/keys"},
+         with_old({{"keys", escape_keys}}), 2,
+         "--orbit-csv DIR/keys names the key file DIR/keys, which the run reads"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);

@@ -66,7 +66,7 @@ describe('the first screen', () => {
   test('a page is one file under 300 KB', () => {
     for (const program of ['velmiran', 'velmiran-svga']) {
       const text = readFileSync(pageFile(program), 'utf8');
-      assert.ok(statSync(pageFile(program)).size < 300 * 1024, `${program}.html is too big`);
+      assert.ok(statSync(pageFile(program)).size < 300000, `${program}.html is too big`);
       assert.doesNotMatch(text, /<script[^>]+src=|<link[^>]+href=|\.wasm["']/, 'it loads nothing');
     }
   });
@@ -203,6 +203,37 @@ describe('automatic mode and the end', () => {
     const keys = 'Home*8 PgUp*4 s';
     assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys).png), keys);
     assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+});
+
+describe('the pointer and the wheel', () => {
+  test('the wheel paces automatic mode, which waits between its steps', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran', '?keys=Home*8%20PgUp*4'));
+    await page.waitForFunction(() => velmiranPage.waits > 0);
+    await page.keyboard.press('a');
+    const box = await page.locator('#screen').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    for (let i = 0; i < 12; i++) await page.mouse.wheel(0, 100); // towards the user: slower
+    await page.waitForFunction(() => /steps\/s|step/.test(document.title) || velmiranPage.waits > 5);
+    const waits = (await state(page)).waits;
+    await page.waitForTimeout(300);
+    assert.ok((await state(page)).waits > waits, 'a paced run waits in the backend');
+    await pressAndSettle(page, 'Escape');
+    assert.equal((await state(page)).status, 255);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('a click sets c to the point under it, as click: does in a key script', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran'));
+    const box = await page.locator('#screen').boundingBox();
+    // the canvas shows 640 x 480: pixel (160, 120) is a quarter of the way in
+    const before = (await state(page)).waits;
+    await page.mouse.click(box.x + (160.5 * box.width) / 640, box.y + (120.5 * box.height) / 480);
+    await page.waitForFunction((n) => velmiranPage.waits > n, before);
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', 'click:160,120').png),
+      'click:160,120');
     await page.close();
   });
 });
