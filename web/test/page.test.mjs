@@ -215,7 +215,6 @@ describe('the pointer and the wheel', () => {
     const box = await page.locator('#screen').boundingBox();
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     for (let i = 0; i < 12; i++) await page.mouse.wheel(0, 100); // towards the user: slower
-    await page.waitForFunction(() => /steps\/s|step/.test(document.title) || velmiranPage.waits > 5);
     const waits = (await state(page)).waits;
     await page.waitForTimeout(300);
     assert.ok((await state(page)).waits > waits, 'a paced run waits in the backend');
