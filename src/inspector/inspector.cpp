@@ -1,0 +1,253 @@
+#include "inspector.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#ifndef VELMIRAN_INSPECTOR_FONT
+#define VELMIRAN_INSPECTOR_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+#endif
+const char* const inspector_font_path = VELMIRAN_INSPECTOR_FONT;
+
+namespace {
+
+constexpr int font_pixels = 12;
+constexpr int margin = 8;
+constexpr int julia_x = margin, julia_y = margin;
+constexpr int right_x = julia_x + julia_size + 16;
+constexpr int right_width = inspector_width - margin - right_x;
+constexpr int magnified_y = margin, magnified_height = 232;
+constexpr int magnified_inset = 16; // between the panel's edge and the outermost point
+constexpr int numbers_y = magnified_y + magnified_height + 30;
+
+constexpr uint32_t background = 0x14161c;
+constexpr uint32_t frame_colour = 0x505868;
+constexpr uint32_t text_colour = 0xd0d4dc;
+constexpr uint32_t label_colour = 0x9098a8;
+constexpr uint32_t old_point_colour = 0x7080a8;
+
+// The k-th newest sample kept; k < samples_kept.
+const OrbitSample& newest(const Inspector& in, int k) {
+    return in.history[(in.kept - 1 - static_cast<uint64_t>(k)) % inspector_history];
+}
+
+int samples_kept(const Inspector& in) {
+    return static_cast<int>(std::min<uint64_t>(in.kept, inspector_history));
+}
+
+struct Projection {
+    double x0, y0;    // the pixel of plane point (re0, im0)
+    double re0, im0;
+    double scale;     // pixels per unit
+    double px(double re) const { return x0 + (re - re0) * scale; }
+    double py(double im) const { return y0 - (im - im0) * scale; }
+};
+
+void mark_point(RgbImage& picture, double x, double y, uint32_t rgb) {
+    // a ring with a dark edge, readable on any shade
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            const double r = std::hypot(dx, dy);
+            const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
+            if (r >= 2.5 && r < 4.5) rgb_blend(picture, px, py, rgb, 255);
+            else if ((r >= 1.5 && r < 2.5) || (r >= 4.5 && r < 5.5)) rgb_blend(picture, px, py, 0, 160);
+        }
+}
+
+// The last trail segments in the trail's colours, oldest first so that the
+// younger ones lie on top, and the newest point marked.
+void draw_trail(Inspector& in, const Projection& view, const RgbClip& clip) {
+    const int kept = samples_kept(in);
+    if (kept == 0) return;
+    // The oldest of the sixteen segments is the one the program erases.
+    for (int age = std::min(kept - 1, inspector_trail - 1) - 1; age >= 0; --age) {
+        const OrbitSample &from = newest(in, age + 1), &to = newest(in, age);
+        rgb_line(in.picture, clip, view.px(from.z_re), view.py(from.z_im), view.px(to.z_re),
+                 view.py(to.z_im), in.trail_rgb[inspector_trail - 1 - age]);
+    }
+    const OrbitSample& now = newest(in, 0);
+    const double x = view.px(now.z_re), y = view.py(now.z_im);
+    if (x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height)
+        mark_point(in.picture, x, y, in.trail_rgb[inspector_trail - 1]);
+}
+
+void draw_julia(Inspector& in) {
+    const JuliaImage& julia = in.julia.image;
+    for (int row = 0; row < julia.size; ++row)
+        std::copy_n(&julia.rgb[static_cast<size_t>(row) * julia.size], julia.size,
+                    &in.picture.pixels[static_cast<size_t>(julia_y + row) * in.picture.width + julia_x]);
+    const double scale = julia.size / (2 * julia_extent);
+    const Projection view{julia_x + julia.size / 2.0, julia_y + julia.size / 2.0, 0, 0, scale};
+    draw_trail(in, view, RgbClip{julia_x, julia_y, julia.size, julia.size});
+
+    char caption[128];
+    std::snprintf(caption, sizeof caption, "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s",
+                  julia_extent, julia_extent, julia_extent, julia_extent, julia_iterations,
+                  in.julia.block > 1 ? ", refining" : "");
+    text_draw(in.picture, in.font, julia_x, julia_y + julia.size + 6, caption, label_colour);
+}
+
+// Enough decimals to tell the panel's two edges apart.
+int decimals_for(double span) {
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(span))) + 2, 1, 17);
+}
+
+void draw_magnified(Inspector& in) {
+    const int x = right_x, y = magnified_y, w = right_width, h = magnified_height;
+    rgb_frame(in.picture, x, y, w, h, frame_colour);
+    const int shown = std::min(samples_kept(in), inspector_magnified);
+    double low_re = INFINITY, high_re = -INFINITY, low_im = INFINITY, high_im = -INFINITY;
+    for (int k = 0; k < shown; ++k) {
+        const OrbitSample& s = newest(in, k);
+        if (!std::isfinite(s.z_re) || !std::isfinite(s.z_im)) continue;
+        low_re = std::min(low_re, s.z_re);
+        high_re = std::max(high_re, s.z_re);
+        low_im = std::min(low_im, s.z_im);
+        high_im = std::max(high_im, s.z_im);
+    }
+    if (!(low_re <= high_re)) return;
+    const double re0 = low_re / 2 + high_re / 2, im0 = low_im / 2 + high_im / 2;
+    // a single point still gets a view: a few units of its last bit across
+    const double least = std::max({std::fabs(re0), std::fabs(im0), 1e-300}) * 1e-14;
+    const double scale = std::min((w - 2 * magnified_inset) / std::max(high_re - low_re, least),
+                                  (h - 2 * magnified_inset) / std::max(high_im - low_im, least));
+    const Projection view{x + w / 2.0, y + h / 2.0, re0, im0, scale};
+    const RgbClip clip{x + 1, y + 1, w - 2, h - 2};
+
+    for (int k = shown - 1; k >= inspector_trail; --k) {
+        const OrbitSample& s = newest(in, k);
+        rgb_fill(in.picture, static_cast<int>(view.px(s.z_re)), static_cast<int>(view.py(s.z_im)), 2, 2,
+                 old_point_colour);
+    }
+    draw_trail(in, view, clip);
+
+    const double left = re0 - (w / 2.0) / scale, right = re0 + (w / 2.0) / scale;
+    const double top = im0 + (h / 2.0) / scale, bottom = im0 - (h / 2.0) / scale;
+    const int re_digits = decimals_for(right - left), im_digits = decimals_for(top - bottom);
+    char label[64];
+    const int below = y + h + 2;
+    std::snprintf(label, sizeof label, "%.*f", re_digits, left);
+    text_draw(in.picture, in.font, x, below, label, label_colour);
+    std::snprintf(label, sizeof label, "%.*f", re_digits, right);
+    text_draw(in.picture, in.font, x + w - text_width(in.font, label), below, label, label_colour);
+    std::snprintf(label, sizeof label, "%.*fi", im_digits, top);
+    text_draw(in.picture, in.font, x + 4, y + 3, label, label_colour);
+    std::snprintf(label, sizeof label, "%.*fi", im_digits, bottom);
+    text_draw(in.picture, in.font, x + 4, y + h - 3 - in.font.line_height, label, label_colour);
+    std::snprintf(label, sizeof label, "the last %d points", shown);
+    text_draw(in.picture, in.font, x + (w - text_width(in.font, label)) / 2, below, label, label_colour);
+}
+
+const char* kind_name(CycleKind kind) {
+    switch (kind) {
+    case CycleKind::attracting: return "attracting";
+    case CycleKind::indifferent: return "indifferent";
+    case CycleKind::repelling: return "repelling";
+    }
+    return "";
+}
+
+void draw_numbers(Inspector& in) {
+    const int x = right_x, line = in.font.line_height;
+    int y = numbers_y;
+    char text[160];
+    auto say = [&](uint32_t rgb) {
+        text_draw(in.picture, in.font, x, y, text, rgb);
+        y += line;
+    };
+    if (!in.fed) {
+        std::snprintf(text, sizeof text, "no orbit yet");
+        say(text_colour);
+        return;
+    }
+    std::snprintf(text, sizeof text, "c = %+.17g %+.17gi", in.c_re, in.c_im);
+    say(text_colour);
+    std::snprintf(text, sizeof text, "step %" PRIu64, in.step);
+    say(text_colour);
+    y += line / 2;
+    std::snprintf(text, sizeof text, "  %10s  %-24s%-24s%s", "n", "re z_n", "im z_n", "|z_n|");
+    say(label_colour);
+    const int rows = std::min(samples_kept(in), inspector_trail);
+    for (int k = rows - 1; k >= 0; --k) {
+        const OrbitSample& s = newest(in, k);
+        rgb_fill(in.picture, x, y + line / 2 - 4, 8, 8, in.trail_rgb[inspector_trail - 1 - k]);
+        rgb_frame(in.picture, x, y + line / 2 - 4, 8, 8, frame_colour);
+        std::snprintf(text, sizeof text, "  %10" PRIu64 "  %-+24.17g%-+24.17g%.17g", s.n, s.z_re,
+                      s.z_im, std::hypot(s.z_re, s.z_im));
+        say(text_colour);
+    }
+    y += line / 2 + (inspector_trail - rows) * line;
+    if (in.escaped) std::snprintf(text, sizeof text, "escape: at step %" PRIu64, in.escape_step);
+    else std::snprintf(text, sizeof text, "escape: none so far");
+    say(text_colour);
+    Cycle cycle;
+    if (in.escaped) std::snprintf(text, sizeof text, "cycle: none, the orbit escaped");
+    else if (cycle_found(in.cycle, &cycle))
+        std::snprintf(text, sizeof text, "cycle: period %" PRIu64 ", |multiplier| %.6g, %s", cycle.period,
+                      cycle.multiplier, kind_name(cycle.kind));
+    else std::snprintf(text, sizeof text, "cycle: none found yet");
+    say(text_colour);
+}
+
+void draw(Inspector& in) {
+    rgb_fill(in.picture, 0, 0, in.picture.width, in.picture.height, background);
+    draw_julia(in);
+    draw_magnified(in);
+    draw_numbers(in);
+}
+
+} // namespace
+
+bool inspector_open(Inspector& in, std::string* error, const char* font_path) {
+    if (!text_load(in.font, font_path, font_pixels, error)) return false;
+    rgb_resize(in.picture, inspector_width, inspector_height);
+    julia_start(in.julia, 0, 0);
+    in.changed = true;
+    return true;
+}
+
+void inspector_set_colours(Inspector& in, const int16_t* colours_by_age, const uint32_t* palette) {
+    for (int age = 0; age < inspector_trail; ++age) in.trail_rgb[age] = palette[colours_by_age[age] & 15];
+    in.changed = true;
+}
+
+void inspector_feed(Inspector& in, const OrbitSample& s) {
+    in.changed = true;
+    if (!in.fed || s.n == 0 || s.restart != in.restart) {
+        in.fed = true;
+        in.restart = s.restart;
+        in.kept = 0;
+        in.escaped = false;
+        in.cycle = CycleSearch{};
+        in.c_re = s.c_re;
+        in.c_im = s.c_im;
+        if (s.c_re != in.julia.image.c_re || s.c_im != in.julia.image.c_im)
+            julia_start(in.julia, s.c_re, s.c_im);
+    }
+    in.step = s.n;
+    // After an escape the program leaves z where it went out.
+    if (in.escaped) return;
+    in.history[in.kept++ % inspector_history] = s;
+    if (s.escaped) {
+        in.escaped = true;
+        in.escape_step = s.n;
+        return;
+    }
+    cycle_step(in.cycle, s.z_re, s.z_im);
+}
+
+bool inspector_update(Inspector& in) {
+    const bool refined = julia_refine(in.julia, in.pool);
+    if (!refined && !in.changed) return false;
+    draw(in);
+    in.changed = false;
+    return true;
+}
+
+void inspector_settle(Inspector& in) {
+    while (julia_refine(in.julia, in.pool)) {
+    }
+    draw(in);
+    in.changed = false;
+}
