@@ -24,6 +24,7 @@ test: build
 
 bench: build
 	$(BUILD)/velmiran_bench --benchmark_min_time=0.2
+	$(BUILD)/julia_bench --benchmark_min_time=0.2
 	bench/floor.sh $(BUILD)
 	bench/run.sh $(BUILD)
 

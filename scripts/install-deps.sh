@@ -3,7 +3,8 @@
 set -e
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev hershey-fonts-data
 libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time
-clang libclang-rt-14-dev valgrind"
+clang libclang-rt-14-dev valgrind
+libfreetype-dev fonts-dejavu-core"
 
 missing=""
 for p in $PACKAGES; do

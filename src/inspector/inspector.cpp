@@ -117,8 +117,8 @@ void draw_magnified(Inspector& in) {
 
     for (int k = shown - 1; k >= inspector_trail; --k) {
         const OrbitSample& s = newest(in, k);
-        rgb_fill(in.picture, static_cast<int>(view.px(s.z_re)), static_cast<int>(view.py(s.z_im)), 2, 2,
-                 old_point_colour);
+        rgb_fill(in.picture, static_cast<int>(view.px(s.z_re)) - 1, static_cast<int>(view.py(s.z_im)) - 1, 3,
+                 3, old_point_colour);
     }
     draw_trail(in, view, clip);
 
@@ -173,7 +173,8 @@ void draw_numbers(Inspector& in) {
         const OrbitSample& s = newest(in, k);
         rgb_fill(in.picture, x, y + line / 2 - 4, 8, 8, in.trail_rgb[inspector_trail - 1 - k]);
         rgb_frame(in.picture, x, y + line / 2 - 4, 8, 8, frame_colour);
-        std::snprintf(text, sizeof text, "  %10" PRIu64 "  %-+24.17g%-+24.17g%.17g", s.n, s.z_re,
+        // z_n exactly as stored (17 digits tell any two doubles apart), |z_n| to 12
+        std::snprintf(text, sizeof text, "  %10" PRIu64 "  %-+24.17g%-+24.17g%.12g", s.n, s.z_re,
                       s.z_im, std::hypot(s.z_re, s.z_im));
         say(text_colour);
     }

@@ -12,7 +12,7 @@
 typedef double VecDouble __attribute__((vector_size(32)));
 typedef long long VecMask __attribute__((vector_size(32)));
 constexpr int vector_lanes = 4;
-constexpr int vectors_in_flight = 4;
+constexpr int vectors_in_flight = 3;
 constexpr int group_points = vector_lanes * vectors_in_flight;
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
 #define JULIA_CLONES __attribute__((target_clones("avx2", "default")))
@@ -34,20 +34,28 @@ double julia_bailout(double c_re, double c_im) {
 }
 
 // The reference loop: the kernel below does exactly these operations, in
-// this order, so both give the same counts bit for bit.
-static void escape_scalar(double c_re, double c_im, double x, double y, double bailout,
-                          uint16_t* count, float* radius) {
-    double zr = x, zi = y;
-    for (int n = 0; n < julia_iterations; ++n) {
+// this order, so both give the same counts bit for bit. Tests and iterates z
+// from step n to step end; true with *count and *radius (|z|^2) when it
+// escapes on the way, else z is left at step end.
+static bool iterate_scalar(double c_re, double c_im, double bailout, double& zr, double& zi, int n,
+                           int end, uint16_t* count, float* radius) {
+    for (; n < end; ++n) {
         const double zr2 = zr * zr, zi2 = zi * zi, r2 = zr2 + zi2;
         if (!(r2 <= bailout)) {
             *count = static_cast<uint16_t>(n);
             *radius = static_cast<float>(r2);
-            return;
+            return true;
         }
         zi = (zr + zr) * zi + c_im;
         zr = zr2 - zi2 + c_re;
     }
+    return false;
+}
+
+static void escape_scalar(double c_re, double c_im, double x, double y, double bailout,
+                          uint16_t* count, float* radius) {
+    double zr = x, zi = y;
+    if (iterate_scalar(c_re, c_im, bailout, zr, zi, 0, julia_iterations, count, radius)) return;
     *count = julia_iterations;
     *radius = 0;
 }
@@ -61,66 +69,181 @@ void julia_points_scalar(double c_re, double c_im, double y, int size, int first
 }
 
 #if JULIA_VECTOR
-// One group of points. A lane that escapes stops counting and keeps the
-// |z|^2 it escaped with; it goes on iterating (to infinity or NaN, which
-// compare as outside) until the whole group is out or the count is full.
-JULIA_CLONES
-static void escape_group(double c_re, double c_im, const double* x, double y, double bailout,
-                         uint16_t* counts, float* radii) {
-    const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
+namespace {
+
+// The lanes' orbits between blocks of iterations, in memory, where the
+// refill below reaches single lanes.
+struct Lanes {
     VecDouble zr[vectors_in_flight], zi[vectors_in_flight], radius[vectors_in_flight];
-    VecMask active[vectors_in_flight], steps[vectors_in_flight];
-    for (int v = 0; v < vectors_in_flight; ++v) {
-        for (int lane = 0; lane < vector_lanes; ++lane) zr[v][lane] = x[v * vector_lanes + lane];
-        zi[v] = VecDouble{} + y;
-        radius[v] = VecDouble{};
-        active[v] = VecMask{} - 1;
-        steps[v] = VecMask{};
+    VecMask active[vectors_in_flight]; // still inside the bailout
+    VecMask steps[vectors_in_flight];  // iterations survived
+    VecMask taken[vectors_in_flight];  // working on a point
+    int point[vectors_in_flight][vector_lanes]; // which one
+};
+
+// Eight plain iterations of every lane. Beyond the bailout an orbit only
+// grows, so one test after them tells whether a lane escaped among them; if
+// one did, the lanes are left as they were and false returned, for
+// tested_block to go through those steps one test at a time.
+//
+// A lane fewer than eight steps from the end counts to the end at most: its
+// point escaped at none of the tests left, or the block is done again.
+inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, VecDouble cr, VecDouble ci,
+                                                       VecDouble limit, VecMask full) {
+    constexpr int V = vectors_in_flight;
+    // Copies the compiler keeps in registers: every index is a constant.
+    VecDouble zr[V], zi[V];
+    VecMask escaped = VecMask{};
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        zr[v] = lanes.zr[v];
+        zi[v] = lanes.zi[v];
     }
-    for (int n = 0; n < julia_iterations; n += 8) {
-        for (int unrolled = 0; unrolled < 8; ++unrolled) {
-            for (int v = 0; v < vectors_in_flight; ++v) {
-                const VecDouble zr2 = zr[v] * zr[v], zi2 = zi[v] * zi[v], r2 = zr2 + zi2;
-                radius[v] = (VecDouble)(((VecMask)r2 & active[v]) | ((VecMask)radius[v] & ~active[v]));
-                active[v] &= (VecMask)(r2 <= limit);
-                steps[v] -= active[v];
-                zi[v] = (zr[v] + zr[v]) * zi[v] + ci;
-                zr[v] = zr2 - zi2 + cr;
+    for (int k = 0; k < 8; ++k) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            const VecDouble zr2 = zr[v] * zr[v], zi2 = zi[v] * zi[v];
+            zi[v] = (zr[v] + zr[v]) * zi[v] + ci;
+            zr[v] = zr2 - zi2 + cr;
+        }
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v)
+        escaped |= lanes.active[v] & ~(VecMask)(zr[v] * zr[v] + zi[v] * zi[v] <= limit);
+    if (escaped[0] | escaped[1] | escaped[2] | escaped[3]) return false;
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        lanes.zr[v] = zr[v];
+        lanes.zi[v] = zi[v];
+        const VecMask steps = lanes.steps[v] + (lanes.active[v] & 8);
+        lanes.steps[v] = steps > full ? full : steps;
+    }
+    return true;
+}
+
+// Four iterations with a test before each, as the scalar loop does them; an
+// escaped lane stops counting and keeps the |z|^2 it escaped with, and goes
+// on iterating (to infinity or NaN, which compare as outside) until it is
+// refilled. True when a lane escaped.
+inline __attribute__((always_inline)) bool tested_block(Lanes& lanes, VecDouble cr, VecDouble ci,
+                                                        VecDouble limit) {
+    constexpr int V = vectors_in_flight;
+    VecDouble zr[V], zi[V], radius[V];
+    VecMask active[V], steps[V], escaped = VecMask{};
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        zr[v] = lanes.zr[v];
+        zi[v] = lanes.zi[v];
+        radius[v] = lanes.radius[v];
+        steps[v] = lanes.steps[v];
+        active[v] = lanes.active[v];
+    }
+    for (int k = 0; k < 4; ++k) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            const VecDouble zr2 = zr[v] * zr[v], zi2 = zi[v] * zi[v], r2 = zr2 + zi2;
+            radius[v] = active[v] ? r2 : radius[v];
+            active[v] &= (VecMask)(r2 <= limit);
+            steps[v] -= active[v];
+            zi[v] = (zr[v] + zr[v]) * zi[v] + ci;
+            zr[v] = zr2 - zi2 + cr;
+        }
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        escaped |= lanes.active[v] & ~active[v];
+        lanes.zr[v] = zr[v];
+        lanes.zi[v] = zi[v];
+        lanes.radius[v] = radius[v];
+        lanes.steps[v] = steps[v];
+        lanes.active[v] = active[v];
+    }
+    return escaped[0] | escaped[1] | escaped[2] | escaped[3];
+}
+
+} // namespace
+
+// A row of points through the lanes: a lane whose point has escaped or used
+// up its iterations takes the next point after the block, so that no lane
+// idles while a slow neighbour finishes.
+JULIA_CLONES
+static int escape_row(double c_re, double c_im, double y, int size, int first, int stride, int count,
+                      uint16_t* counts, float* radii) {
+    const double bailout = julia_bailout(c_re, c_im);
+    const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
+    Lanes lanes;
+    int next = 0, busy = 0;
+    // Too few points to fill the lanes: the scalar loop does them.
+    if (count < group_points) return 0;
+    auto take_next = [&](int v, int lane) {
+        // Points that escape within the first few steps never need a lane:
+        // the plain loop does them as fast, and a lane's refill costs more.
+        constexpr int head_steps = 4;
+        double zr = 0, zi = 0;
+        bool more = false;
+        while (next < count && !more) {
+            zr = julia_plane_x(first + next * stride, size);
+            zi = y;
+            more = !iterate_scalar(c_re, c_im, bailout, zr, zi, 0, head_steps, &counts[next], &radii[next]);
+            next += !more;
+        }
+        lanes.point[v][lane] = more ? next : -1;
+        lanes.taken[v][lane] = more ? -1 : 0;
+        lanes.zr[v][lane] = zr;
+        lanes.zi[v][lane] = zi;
+        lanes.radius[v][lane] = 0;
+        lanes.active[v][lane] = more ? -1 : 0;
+        lanes.steps[v][lane] = more ? head_steps : 0;
+        next += more;
+        busy += more;
+    };
+    for (int v = 0; v < vectors_in_flight; ++v)
+        for (int lane = 0; lane < vector_lanes; ++lane) take_next(v, lane);
+    const VecMask full = VecMask{} + julia_iterations;
+    // Where points escape often, plain blocks would mostly be done again.
+    bool escaping = true;
+    while (busy > 0) {
+        if (escaping || !plain_block(lanes, cr, ci, limit, full)) escaping = tested_block(lanes, cr, ci, limit);
+        // Whole vectors first: most blocks end with no lane done.
+        VecMask done[vectors_in_flight], any = VecMask{};
+        for (int v = 0; v < vectors_in_flight; ++v) {
+            done[v] = lanes.taken[v] & (~lanes.active[v] | (VecMask)(lanes.steps[v] == full));
+            any |= done[v];
+        }
+        if (!(any[0] | any[1] | any[2] | any[3])) continue;
+        for (int v = 0; v < vectors_in_flight; ++v) {
+            for (int lane = 0; lane < vector_lanes; ++lane) {
+                if (!done[v][lane]) continue;
+                const int point = lanes.point[v][lane];
+                const int steps = static_cast<int>(lanes.steps[v][lane]);
+                counts[point] = static_cast<uint16_t>(steps);
+                radii[point] = steps == julia_iterations ? 0.0f : static_cast<float>(lanes.radius[v][lane]);
+                --busy;
+                take_next(v, lane);
             }
         }
-        VecMask any = active[0];
-        for (int v = 1; v < vectors_in_flight; ++v) any |= active[v];
-        if (!(any[0] | any[1] | any[2] | any[3])) break;
     }
-    for (int v = 0; v < vectors_in_flight; ++v) {
-        for (int lane = 0; lane < vector_lanes; ++lane) {
-            const int k = v * vector_lanes + lane;
-            counts[k] = static_cast<uint16_t>(steps[v][lane]);
-            radii[k] = counts[k] == julia_iterations ? 0.0f : static_cast<float>(radius[v][lane]);
-        }
-    }
+    return count;
 }
 #endif
 
 void julia_points(double c_re, double c_im, double y, int size, int first, int stride, int count,
                   uint16_t* counts, float* radii) {
-    int k = 0;
+    int done = 0;
 #if JULIA_VECTOR
-    const double bailout = julia_bailout(c_re, c_im);
-    for (; k + group_points <= count; k += group_points) {
-        double x[group_points];
-        for (int g = 0; g < group_points; ++g) x[g] = julia_plane_x(first + (k + g) * stride, size);
-        escape_group(c_re, c_im, x, y, bailout, &counts[k], &radii[k]);
-    }
+    done = escape_row(c_re, c_im, y, size, first, stride, count, counts, radii);
 #endif
-    julia_points_scalar(c_re, c_im, y, size, first + k * stride, stride, count - k, &counts[k],
-                        &radii[k]);
+    julia_points_scalar(c_re, c_im, y, size, first + done * stride, stride, count - done, &counts[done],
+                        &radii[done]);
+}
+
+static float smooth_escape(int count, float radius2, float inverse_log_bailout) {
+    // n + 1 - log2(log|z| / log R): continuous across the bands of equal count.
+    return std::max(0.0f, count + 1 - std::log2(std::log(radius2) * inverse_log_bailout));
 }
 
 float julia_smooth(int count, float radius2, double c_re, double c_im) {
-    // n + 1 - log2(log|z| / log R): continuous across the bands of equal count.
-    const double ratio = std::log(static_cast<double>(radius2)) / std::log(julia_bailout(c_re, c_im));
-    return std::max(0.0f, static_cast<float>(count + 1 - std::log2(ratio)));
+    return smooth_escape(count, radius2, 1.0f / std::log(static_cast<float>(julia_bailout(c_re, c_im))));
 }
 
 namespace {
@@ -132,8 +255,8 @@ struct ShadeStop {
 // Dark far out, light towards the boundary of K_c, so that the set stands
 // out and the trail's colours stay readable over most of it.
 const ShadeStop shade_stops[] = {
-    {0.00f, 0x02030c}, {0.30f, 0x0c1d4a}, {0.50f, 0x1f5590},
-    {0.68f, 0x63a6d0}, {0.84f, 0xe4e0c0}, {1.00f, 0xf0a030},
+    {0.00f, 0x050816}, {0.20f, 0x0d2456}, {0.36f, 0x1f5fa8}, {0.50f, 0x5aa8e0},
+    {0.64f, 0xc8e4f4}, {0.80f, 0xfff0c0}, {1.00f, 0xffa020},
 };
 
 uint32_t mix(uint32_t a, uint32_t b, float t) {
@@ -145,13 +268,17 @@ uint32_t mix(uint32_t a, uint32_t b, float t) {
     return out;
 }
 
-constexpr int shade_entries = 1024;
+// The palette by escape time, eight entries a step: a lookup a pixel.
+constexpr int shade_per_step = 8;
+constexpr int shade_entries = (julia_iterations + 1) * shade_per_step + 1;
 
 struct ShadeTable {
     uint32_t rgb[shade_entries];
     ShadeTable() {
         for (int n = 0; n < shade_entries; ++n) {
-            const float t = static_cast<float>(n) / (shade_entries - 1);
+            // logarithmic in the escape time: most of the plane escapes in a few steps
+            const float smooth = static_cast<float>(n) / shade_per_step;
+            const float t = std::log2(1.0f + smooth) / std::log2(2.0f + julia_iterations);
             int s = 0;
             while (shade_stops[s + 1].at < t) ++s;
             const ShadeStop &a = shade_stops[s], &b = shade_stops[s + 1];
@@ -160,14 +287,13 @@ struct ShadeTable {
     }
 };
 
+const ShadeTable shade_table;
+
 } // namespace
 
 uint32_t julia_shade(float smooth) {
-    static const ShadeTable table;
-    // logarithmic in the escape time: most of the plane escapes in a few steps
-    const float t = std::log2(1.0f + smooth) / std::log2(1.0f + julia_iterations);
-    const int n = static_cast<int>(std::clamp(t, 0.0f, 1.0f) * (shade_entries - 1));
-    return table.rgb[n];
+    const float at = std::clamp(smooth * shade_per_step, 0.0f, static_cast<float>(shade_entries - 1));
+    return shade_table.rgb[static_cast<int>(at)];
 }
 
 namespace {
@@ -188,6 +314,7 @@ void render_row(void* context, int task) {
         stride = 2 * block;
     }
     const int count = (size - first + stride - 1) / stride;
+    const float inverse_log_bailout = 1.0f / std::log(static_cast<float>(julia_bailout(image.c_re, image.c_im)));
     uint16_t counts[julia_max_size];
     float radii[julia_max_size];
     julia_points(image.c_re, image.c_im, julia_plane_y(row, size), size, first, stride, count,
@@ -196,7 +323,7 @@ void render_row(void* context, int task) {
         const int column = first + k * stride;
         const uint32_t rgb = counts[k] == julia_iterations
                                  ? julia_interior
-                                 : julia_shade(julia_smooth(counts[k], radii[k], image.c_re, image.c_im));
+                                 : julia_shade(smooth_escape(counts[k], radii[k], inverse_log_bailout));
         for (int y = row; y < row + block; ++y) {
             const size_t at = static_cast<size_t>(y) * size + column;
             std::fill_n(&image.counts[at], block, counts[k]);

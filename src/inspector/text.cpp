@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <algorithm>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -41,7 +43,9 @@ bool text_load(TextFont& font, const char* path, int pixel_size, std::string* er
     }
     if (loaded) {
         font.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
-        font.line_height = static_cast<int>(face->size->metrics.height >> 6);
+        // the font's own line gap can be less than its glyphs' extent
+        const int extent = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
+        font.line_height = std::max(static_cast<int>(face->size->metrics.height >> 6), extent);
     }
     FT_Done_FreeType(library); // and the face with it
     return loaded;
