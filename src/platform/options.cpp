@@ -140,13 +140,20 @@ std::string short_usage(const char* name, bool svga_build) {
     return usage + " [--scale N] [--fullscreen] [--help] [--version]\n";
 }
 
-std::string full_usage(const char* name, bool svga_build) {
+std::string full_usage(const char* name, bool svga_build, bool has_window) {
     std::string usage = short_usage(name, svga_build);
+    usage += has_window
+                 ? "\n"
+                   "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
+                   "\n"
+                   "  --headless         no window and no sound; keys come from the key script only\n"
+                 : "\n"
+                   "Explores the orbits of z -> z*z + c. This build has no window: it always\n"
+                   "runs headless.\n"
+                   "\n"
+                   "  --headless         the default: no window and no sound; keys come from the\n"
+                   "                     key script only\n";
     usage +=
-        "\n"
-        "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
-        "\n"
-        "  --headless         no window and no sound; keys come from the key script only\n"
         "  --keys SCRIPT      keys to press first, then the keyboard takes over\n"
         "  --keys-file FILE   the key script, read from FILE\n"
         "  --png FILE         save the final screen to FILE as a PNG\n"

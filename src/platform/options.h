@@ -28,5 +28,5 @@ bool parse_options(int argc, const char* const* argv, bool svga_build, Options* 
 
 // The one-line synopsis that follows a usage error.
 std::string short_usage(const char* name, bool svga_build);
-// What --help prints.
-std::string full_usage(const char* name, bool svga_build);
+// What --help prints; has_window false for a build that always runs headless.
+std::string full_usage(const char* name, bool svga_build, bool has_window = true);

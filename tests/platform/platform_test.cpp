@@ -135,6 +135,57 @@ TEST(PlatformKeys, HeadlessWithoutAScriptEndsAtTheFirstKeyCall) {
     EXPECT_EQ(platform_finish(0), 0);
 }
 
+struct Frames {
+    int count = 0;
+    double seconds = 0;
+    int width = -1;
+    int end_at = -1; // the frame that ends the run
+};
+Frames frames;
+
+void count_frame(const Framebuffer& screen, double seconds_since_last_frame) {
+    frames.count++;
+    frames.seconds += seconds_since_last_frame;
+    frames.width = screen.width;
+    if (frames.count == frames.end_at) throw RunEnded{};
+}
+
+TEST(PlatformFrames, HeadlessEveryKeyCallIsAFrameOfOneSixtiethOfASecond) {
+    graph_reset();
+    frames = Frames{};
+    platform_on_frame(count_frame);
+    ASSERT_EQ(start({"--headless", "--keys", "a wait:2 b"}).status, -1);
+    EXPECT_EQ(frames.count, 0); // none before the first key call
+    EXPECT_TRUE(platform_key_waiting());
+    EXPECT_EQ(frames.width, 0); // no screen yet
+    registerbgidriver(EGAVGA_driver);
+    int16_t driver = VGA, mode = 2;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(platform_read_key(), 0x1E61);
+    EXPECT_EQ(frames.width, 640);
+    EXPECT_FALSE(platform_key_waiting());
+    EXPECT_FALSE(platform_key_waiting());
+    EXPECT_EQ(platform_read_key(), 0x3062);
+    EXPECT_THROW(platform_key_waiting(), RunEnded);
+    EXPECT_EQ(frames.count, 6); // the call that ends the run shows its frame too
+    EXPECT_DOUBLE_EQ(frames.seconds, 6.0 / 60);
+    EXPECT_EQ(platform_finish(0), 0);
+
+    frames = Frames{};
+    frames.end_at = 2; // a listener may end the run
+    ASSERT_EQ(start({"--headless", "--keys", "a b c"}).status, -1);
+    EXPECT_EQ(platform_read_key(), 0x1E61);
+    EXPECT_THROW(platform_read_key(), RunEnded);
+    EXPECT_EQ(platform_finish(0), 0);
+
+    platform_on_frame(nullptr);
+    ASSERT_EQ(start({"--headless", "--keys", "a"}).status, -1);
+    EXPECT_EQ(platform_read_key(), 0x1E61);
+    EXPECT_EQ(frames.count, 2);
+    EXPECT_EQ(platform_finish(0), 0);
+    graph_reset();
+}
+
 TEST(PlatformKeys, ReadsTheScriptFromAKeyFile) {
     std::string path = scratch_dir() + "/keys";
     std::ofstream(path) << "A\n\twait:1  0x1F73\r\nCtrl+r*2\n";
