@@ -108,8 +108,9 @@ void draw_magnified(Inspector& in) {
     }
     if (!(low_re <= high_re)) return;
     const double re0 = low_re / 2 + high_re / 2, im0 = low_im / 2 + high_im / 2;
-    // a single point still gets a view: a few units of its last bit across
-    const double least = std::max({std::fabs(re0), std::fabs(im0), 1e-300}) * 1e-14;
+    // a single point still gets a view: a few units of its last bit across,
+    // or 1e-12 about 0
+    const double least = std::max(std::max(std::fabs(re0), std::fabs(im0)) * 1e-14, 1e-12);
     const double scale = std::min((w - 2 * magnified_inset) / std::max(high_re - low_re, least),
                                   (h - 2 * magnified_inset) / std::max(high_im - low_im, least));
     const Projection view{x + w / 2.0, y + h / 2.0, re0, im0, scale};
@@ -117,8 +118,9 @@ void draw_magnified(Inspector& in) {
 
     for (int k = shown - 1; k >= inspector_trail; --k) {
         const OrbitSample& s = newest(in, k);
-        rgb_fill(in.picture, static_cast<int>(view.px(s.z_re)) - 1, static_cast<int>(view.py(s.z_im)) - 1, 3,
-                 3, old_point_colour);
+        const double px = view.px(s.z_re), py = view.py(s.z_im);
+        if (px >= clip.x && px < clip.x + clip.width && py >= clip.y && py < clip.y + clip.height)
+            rgb_fill(in.picture, static_cast<int>(px) - 1, static_cast<int>(py) - 1, 3, 3, old_point_colour);
     }
     draw_trail(in, view, clip);
 
@@ -208,9 +210,13 @@ bool inspector_open(Inspector& in, std::string* error, const char* font_path) {
     return true;
 }
 
-void inspector_set_colours(Inspector& in, const int16_t* colours_by_age, const uint32_t* palette) {
-    for (int age = 0; age < inspector_trail; ++age) in.trail_rgb[age] = palette[colours_by_age[age] & 15];
-    in.changed = true;
+void inspector_set_colours(Inspector& in, const int16_t* colours_by_age, const uint32_t* palette,
+                           int colours) {
+    for (int age = 0; age < inspector_trail; ++age) {
+        const uint32_t rgb = palette[colours_by_age[age] & (colours - 1)];
+        in.changed |= in.trail_rgb[age] != rgb;
+        in.trail_rgb[age] = rgb;
+    }
 }
 
 void inspector_feed(Inspector& in, const OrbitSample& s) {

@@ -49,9 +49,10 @@ extern const char* const inspector_font_path;
 bool inspector_open(Inspector& inspector, std::string* error,
                     const char* font_path = inspector_font_path);
 // The trail's colour numbers by age, oldest first (the program's colors
-// table), and the 0xRRGGBB of each of the 16 colour numbers.
+// table), and the 0xRRGGBB of the screen's colours (a power of two, up to
+// 16), which take the colour numbers modulo their count as the screen does.
 void inspector_set_colours(Inspector& inspector, const int16_t* colours_by_age,
-                           const uint32_t* palette);
+                           const uint32_t* palette, int colours);
 // One sample of the program's orbit: after each step, and with n = 0 at each
 // restart. Costs a copy and a comparison.
 void inspector_feed(Inspector& inspector, const OrbitSample& sample);

@@ -58,6 +58,7 @@ void rgb_line(RgbImage& image, const RgbClip& clip, double x1, double y1, double
     const double right = std::min(clip.x + clip.width, image.width) - 1e-9;
     const double bottom = std::min(clip.y + clip.height, image.height) - 1e-9;
     if (!(left < right && top < bottom)) return;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
     if (!clip_segment(left, top, right, bottom, x1, y1, x2, y2)) return;
     // Clipped, the ends lie on the image: step one pixel along the longer axis.
     const int steps = static_cast<int>(std::max(std::fabs(x2 - x1), std::fabs(y2 - y1))) + 1;

@@ -15,7 +15,8 @@ void rgb_resize(RgbImage& image, int width, int height);
 void rgb_fill(RgbImage& image, int x, int y, int width, int height, uint32_t rgb);
 void rgb_frame(RgbImage& image, int x, int y, int width, int height, uint32_t rgb);
 // A line between two points in pixel units (not rounded to pixels first),
-// drawn where it crosses the clip rectangle; ends far off it are fine.
+// drawn where it crosses the clip rectangle; ends far off it are fine, and
+// a line with an end that is not finite is not drawn.
 struct RgbClip {
     int x, y, width, height;
 };

@@ -10,7 +10,7 @@
 //
 // What a backend may assume:
 // - The calls come from one thread, in the order open, then any of show,
-//   poll, wait, bell, set_title, then close. close is called once after a
+//   poll, wait, bell, set_title, show_view, then close. close is called once after a
 //   successful open, also when the run ends by a signal or an exception.
 // - The screen passed to show is the program's framebuffer: indexed pixels
 //   and a 16-entry palette. Its size may change between calls (CGA reopens
@@ -33,6 +33,7 @@
 #include <string>
 
 struct Framebuffer;
+struct RgbImage;
 
 struct BackendOptions {
     const char* title = "velmiran";
@@ -94,6 +95,15 @@ struct Backend {
     void (*set_title)(const char* title);
 
     void (*close)(void);
+
+    // Shows a second picture, the inspector's, in a view of its own beside
+    // the screen (a second window, a second canvas), opened at the first
+    // call; called from the frame seam after show when the picture changed.
+    // The view is the picture's size, unscaled. False once the user has
+    // closed the view or it could not open: the core then calls no more and
+    // the run goes on. Closing the view is no input: the screen's own close
+    // alone ends the run. May be null: a backend without a second view.
+    bool (*show_view)(const RgbImage& view);
 };
 
 // The backends, one file each. The core knows only headless; a program that

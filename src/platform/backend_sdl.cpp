@@ -5,6 +5,7 @@
 
 #include "graphics.h"
 #include "keymap.h"
+#include "rgb_image.h"
 #include "x11_errors.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,9 @@ struct Window {
     SDL_AudioDeviceID audio = 0;
     bool no_audio = false;      // opening the audio device failed: stay silent
     uint32_t audio_idle_at = 0; // SDL_GetTicks() when the last bell has sounded
+    std::string title;
+    SDL_Window* view = nullptr; // the inspector's window, opened at its first picture
+    bool view_closed = false;   // by the user, or it could not open: never again this run
 };
 
 Window win;
@@ -183,11 +188,30 @@ void close_audio_when_idle(void) {
     if (win.audio && SDL_TICKS_PASSED(SDL_GetTicks(), win.audio_idle_at)) close_audio();
 }
 
+void close_view(void) {
+    SDL_DestroyWindow(win.view);
+    win.view = nullptr;
+    win.view_closed = true;
+}
+
+// The view's own events: closing it is no input, and its surface still holds
+// what it showed.
+void handle_view(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: close_view(); break;
+    case SDL_WINDOWEVENT_EXPOSED: SDL_UpdateWindowSurface(win.view); break;
+    }
+}
+
 // Handles one event: an input for the core, or a repaint of what was shown.
 bool handle(const SDL_Event& event, Input* input) {
     switch (event.type) {
     case SDL_QUIT: input->kind = InputKind::closed; return true;
     case SDL_WINDOWEVENT:
+        if (win.view && event.window.windowID == SDL_GetWindowID(win.view)) {
+            handle_view(event.window);
+            return false;
+        }
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: input->kind = InputKind::closed; return true;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -255,6 +279,7 @@ bool shows_nothing(const char* driver) {
 }
 
 void sdl_close(void) {
+    if (win.view) SDL_DestroyWindow(win.view);
     if (win.audio) close_audio();
     if (win.window) SDL_DestroyWindow(win.window);
     SDL_Quit();
@@ -299,6 +324,7 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     }
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    win.title = std::string(options.title) + " inspector";
     return true;
 }
 
@@ -353,8 +379,41 @@ void sdl_set_title(const char* title) {
     SDL_SetWindowTitle(win.window, title);
 }
 
+// The inspector's window, its picture's size, to the right of the screen's,
+// or as far right as the display lets it be seen whole.
+bool open_view(const RgbImage& view) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(win.window, &x, &y);
+    SDL_GetWindowSize(win.window, &width, &height);
+    int left = x + width;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) == 0 &&
+        left + view.width > usable.x + usable.w)
+        left = std::max(usable.x, usable.x + usable.w - view.width);
+    win.view = SDL_CreateWindow(win.title.c_str(), left, y, view.width, view.height, 0);
+    return win.view != nullptr;
+}
+
+bool sdl_show_view(const RgbImage& view) {
+    if (win.view_closed) return false;
+    if (!win.view && !open_view(view)) {
+        win.view_closed = true;
+        return false;
+    }
+    if (SDL_GetWindowFlags(win.view) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return true;
+    SDL_Surface* surface = SDL_GetWindowSurface(win.view);
+    if (!surface) return true;
+    // SDL's RGB888 is 0xRRGGBB in 32 bits, the picture's own layout.
+    SDL_ConvertPixels(std::min(view.width, surface->w), std::min(view.height, surface->h),
+                      SDL_PIXELFORMAT_RGB888, view.pixels.data(), view.width * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
+    SDL_UpdateWindowSurface(win.view);
+    return true;
+}
+
 } // namespace
 
 const Backend sdl_backend = {
     "sdl", true, sdl_open, sdl_show, sdl_poll, sdl_wait, sdl_bell, sdl_set_title, sdl_close,
+    sdl_show_view,
 };

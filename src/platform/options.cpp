@@ -5,7 +5,7 @@
 namespace {
 
 enum class OptionId { help, version, headless, keys, keys_file, png, trace, adapter, scale,
-                      fullscreen };
+                      fullscreen, inspector, inspector_png };
 
 struct OptionSpec {
     const char* name;
@@ -19,6 +19,7 @@ constexpr OptionSpec option_specs[] = {
     {"--keys-file", OptionId::keys_file, true}, {"--png", OptionId::png, true},
     {"--trace", OptionId::trace, true},        {"--adapter", OptionId::adapter, true},
     {"--scale", OptionId::scale, true},        {"--fullscreen", OptionId::fullscreen, false},
+    {"--inspector", OptionId::inspector, false}, {"--inspector-png", OptionId::inspector_png, true},
 };
 
 const OptionSpec* find_option(const std::string& name, bool svga_build) {
@@ -52,7 +53,8 @@ bool parse_scale(const std::string& text, int* scale) {
 }
 
 bool names_a_file(OptionId id) {
-    return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace;
+    return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace ||
+           id == OptionId::inspector_png;
 }
 
 // False with *error when the value does not suit the option.
@@ -90,6 +92,8 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
         }
         break;
     case OptionId::fullscreen: options->fullscreen = true; break;
+    case OptionId::inspector: options->inspector = true; break;
+    case OptionId::inspector_png: options->inspector_png_path = value; break;
     }
     return true;
 }
@@ -137,7 +141,8 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--headless] [--keys SCRIPT | --keys-file FILE] [--png FILE]"
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
-    return usage + " [--scale N] [--fullscreen] [--help] [--version]\n";
+    return usage + " [--scale N] [--fullscreen] [--inspector] [--inspector-png FILE] [--help]"
+                   " [--version]\n";
 }
 
 std::string full_usage(const char* name, bool svga_build, bool has_window) {
@@ -163,6 +168,9 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
     usage +=
         "  --scale N          window pixels per screen pixel (default: the largest that fits)\n"
         "  --fullscreen       fill the whole display\n"
+        "  --inspector        the inspector in a second window: the Julia set of c with the\n"
+        "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
+        "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
         "  --help             show this text\n"
         "  --version          show the version\n"
         "\n"

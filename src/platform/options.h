@@ -16,6 +16,8 @@ struct Options {
     Adapter adapter = Adapter::vga;
     int scale = 0;         // 0: the window chooses
     bool fullscreen = false;
+    bool inspector = false;         // the inspector in a second window
+    std::string inspector_png_path; // empty: the inspector's picture is not saved
 };
 
 constexpr int max_scale = 100;

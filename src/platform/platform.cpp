@@ -13,6 +13,7 @@
 #include "backend.h"
 #include "driver_files.h"
 #include "graphics.h"
+#include "inspector_view.h"
 #include "keyring.h"
 #include "keyscript.h"
 #include "options.h"
@@ -26,6 +27,7 @@ constexpr int polls_per_clock_read = 16;
 // Frames come 60 times a second, spaced so that showing takes at most a
 // twentieth of the time, but at least ten times a second.
 constexpr double frame_seconds = 1.0 / 60;
+constexpr int frame_ms = 16;
 constexpr uint64_t work_to_wait_ratio = 19;
 constexpr double slowest_frame_seconds = 0.1;
 constexpr uint64_t nanoseconds = 1000000000;
@@ -78,6 +80,9 @@ void show_frame(void) {
     }
     uint64_t start = clock_now();
     run.backend->show(screen);
+    // Counted as showing, so that the clock spaces frames out when the
+    // inspector is slow and the program keeps its pace.
+    inspector_view_frame(screen);
     uint64_t end = clock_now();
     run.next_frame = end + wait_after_show(end - start);
     double since = run.last_frame ? static_cast<double>(start - run.last_frame) / nanoseconds : 0;
@@ -130,7 +135,11 @@ uint16_t read_keyboard(void) {
     else frame();
     while (run.keys.count == 0) {
         Input input;
-        if (run.backend->wait(&input, -1)) take(input);
+        // The inspector may have frames to go (its Julia set is refined a
+        // pass a frame); then the wait ends at the next frame.
+        const int timeout = inspector_view_pending() ? frame_ms : -1;
+        if (run.backend->wait(&input, timeout)) take(input);
+        else if (timeout >= 0) show_frame();
         end_if_over();
     }
     return keyring_pop(run.keys);
@@ -216,19 +225,26 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
     }
     if (!load_key_script(options)) return 2;
     if (!outputs_open(options)) return 1;
+    if (!inspector_view_open(options, info.trail_colours)) {
+        outputs_abandon();
+        return 1;
+    }
     driver_files_use(driver_files_default_dirs());
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend =
         options.headless || !info.display ? headless_backend : *info.display;
     if (!open_backend(backend, options)) {
+        inspector_view_abandon();
         outputs_abandon();
         return 1;
     }
+    inspector_view_attach(backend);
     return -1;
 }
 
 int platform_finish(int status) {
     if (!outputs_finish()) status = 1;
+    if (!inspector_view_finish()) status = 1;
     if (run.opened) run.backend->close();
     run = Run{};
     return status;

@@ -21,6 +21,9 @@ struct ProgramInfo {
     // The backend that shows the program (the SDL window, a canvas); null
     // where none is built in: then every run is headless.
     const Backend* display = nullptr;
+    // The trail's 16 colour numbers by age, oldest first, for the inspector
+    // to draw the orbit as the screen does; null: no inspector.
+    const int16_t* trail_colours = nullptr;
 };
 
 // Reads the options, opens the output files and the display (unless

@@ -6,6 +6,7 @@
 #include "furniture.h"
 #include "graphics.h"
 #include "keys.h"
+#include "orbit_tap.h"
 #include "pckeys.h"
 #include "velmiran.h"
 
@@ -18,12 +19,22 @@ static void centretext(const char* text, int16_t y) {
     outtextxy(static_cast<int16_t>(nowimage.midx - textwidth(string) / 2), y, string);
 }
 
+// z_0 = c, where the orbit starts; it has escaped already when c lies
+// where onestep would take no step.
+static void tapstart(ORBPNT cqhead, const CMPLX* center) {
+    const IMAGE& im = nowimage;
+    int16_t px = cqhead->x2, py = cqhead->y2;
+    bool inside = im.x1 < px && px < im.x2 && im.y1 < py && py < im.y2;
+    orbit_tap({0, 0, center->real, center->imag, center->real, center->imag, px, py, !inside});
+}
+
 void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
     nocqueue(cqhead);
     cqhead->x2 = planecolumn(&nowimage, center->real);
     cqhead->y2 = planerow(&nowimage, center->imag);
     *curpoint = *center;
     orbcount = 0;
+    if (orbit_tap_on) tapstart(cqhead, center);
     drawsetout(&nowimage);
     setcolor(14);
     centretext(title_line, static_cast<int16_t>(nowimage.y1 + 1));

@@ -66,7 +66,9 @@ static int explore(const ProgramInfo& info) {
 }
 
 int velmiran_run(int argc, char** argv, const ProgramInfo& info) {
-    int status = platform_start(argc, argv, info);
+    ProgramInfo with_trail = info;
+    with_trail.trail_colours = colors;
+    int status = platform_start(argc, argv, with_trail);
     if (status >= 0) return status;
     try {
         status = explore(info) & 0xFF;

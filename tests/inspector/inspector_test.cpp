@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(inspector_open(in, &error)) << error;
-        inspector_set_colours(in, trail_colours, pc_palette);
+        inspector_set_colours(in, trail_colours, pc_palette, 16);
     }
     uint32_t pixel(int x, int y) const {
         return in.picture.pixels[static_cast<size_t>(y) * in.picture.width + x];
@@ -55,6 +55,10 @@ protected:
 
 TEST_F(InspectorTest, TrailColoursAreThePaletteEntriesByAge) {
     for (int age = 0; age < 16; ++age) EXPECT_EQ(in.trail_rgb[age], pc_palette[trail_colours[age]]);
+    // Four colours take the numbers modulo 4, as the screen does.
+    const uint32_t cga[16] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
+    inspector_set_colours(in, trail_colours, cga, 4);
+    for (int age = 0; age < 16; ++age) EXPECT_EQ(in.trail_rgb[age], cga[trail_colours[age] % 4]);
 }
 
 TEST_F(InspectorTest, DrawsTheOrbitOverTheJuliaSetNewestOnTopAndMarked) {
@@ -77,6 +81,19 @@ TEST_F(InspectorTest, DrawsTheOrbitOverTheJuliaSetNewestOnTopAndMarked) {
     EXPECT_EQ(julia.c_re, -1);
     // the interior of the basilica around 0, above the orbit's line
     EXPECT_EQ(pixel(julia_column(0), julia_row(0.2)), julia_interior);
+}
+
+TEST_F(InspectorTest, DrawsOrbitsOfOnePointAndOfPointsFarOff) {
+    // c = 0: every point is 0, and the magnified panel still needs a scale.
+    feed_orbit(in, 1, 0, 0, 30);
+    inspector_settle(in);
+    EXPECT_EQ(pixel(julia_column(0) + 3, julia_row(0) - 1), 0xFFFFFFu);
+    // Points no screen can hold, and ones that are not numbers at all.
+    const double far[][2] = {{1e300, -1e300}, {INFINITY, 0}, {NAN, 1}, {0.5, 1e-300}, {-3, 2}};
+    uint64_t n = 0;
+    for (const auto& z : far) inspector_feed(in, OrbitSample{2, n++, 0.1, 0.1, z[0], z[1], 0, 0, false});
+    inspector_settle(in);
+    EXPECT_EQ(in.kept, 5u);
 }
 
 TEST_F(InspectorTest, FollowsRestartsEscapesAndCycles) {

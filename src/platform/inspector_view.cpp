@@ -1,0 +1,123 @@
+#include "inspector_view.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "backend.h"
+#include "graphics.h"
+#include "inspector.h"
+#include "options.h"
+#include "orbit_tap.h"
+#include "outputs.h"
+#include "png_rgb.h"
+
+namespace {
+
+struct View {
+    std::unique_ptr<Inspector> inspector; // null: none asked for, or no longer needed
+    const int16_t* trail_colours = nullptr;
+    const Backend* backend = nullptr; // shows it; null: nothing does
+    FILE* png = nullptr;
+    std::string png_path;
+};
+
+View view;
+
+void feed(const OrbitSample& sample, void* context) {
+    inspector_feed(*static_cast<Inspector*>(context), sample);
+}
+
+void follow_screen(const Framebuffer& screen) {
+    if (screen.colours > 0)
+        inspector_set_colours(*view.inspector, view.trail_colours, screen.palette, screen.colours);
+}
+
+// The PNG is removed whenever no whole picture goes into it (but never a
+// device such as /dev/null).
+void remove_png(void) {
+    struct stat status;
+    if (stat(view.png_path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        std::remove(view.png_path.c_str());
+}
+
+void let_go(void) {
+    if (view.inspector) orbit_tap_unlisten(feed, view.inspector.get());
+    view = View{};
+}
+
+bool save_png(void) {
+    Inspector& in = *view.inspector;
+    if (const Framebuffer* screen = graph_screen()) follow_screen(*screen);
+    inspector_settle(in);
+    std::string error;
+    errno = 0;
+    bool saved = rgb_png_write(view.png, in.picture, &error);
+    if (std::fclose(view.png) != 0 && saved) {
+        saved = false;
+        error = errno ? std::strerror(errno) : "write error";
+    }
+    view.png = nullptr;
+    if (saved) return true;
+    platform_report("cannot write " + view.png_path + ": " + error);
+    remove_png();
+    return false;
+}
+
+} // namespace
+
+bool inspector_view_open(const Options& options, const int16_t* trail_colours) {
+    view = View{};
+    const bool shown = options.inspector && !options.headless;
+    if (!trail_colours || (!shown && options.inspector_png_path.empty())) return true;
+    view.png_path = options.inspector_png_path;
+    if (!view.png_path.empty() && !(view.png = std::fopen(view.png_path.c_str(), "wb"))) {
+        platform_report("cannot write " + view.png_path + ": " + std::strerror(errno));
+        return false;
+    }
+    view.inspector = std::make_unique<Inspector>();
+    view.trail_colours = trail_colours;
+    std::string error;
+    if (!inspector_open(*view.inspector, &error)) {
+        platform_report("cannot open the inspector: " + error);
+        inspector_view_abandon();
+        return false;
+    }
+    orbit_tap_listen(feed, view.inspector.get());
+    return true;
+}
+
+void inspector_view_attach(const Backend& backend) {
+    if (view.inspector && backend.show_view && backend.live) view.backend = &backend;
+}
+
+void inspector_view_frame(const Framebuffer& screen) {
+    if (!view.backend) return;
+    follow_screen(screen);
+    if (!inspector_update(*view.inspector) || view.backend->show_view(view.inspector->picture)) return;
+    // The user closed the inspector: the program goes on as if it never was.
+    view.backend = nullptr;
+    if (!view.png) let_go();
+}
+
+bool inspector_view_pending(void) {
+    return view.backend && (view.inspector->changed || view.inspector->julia.block != 1);
+}
+
+bool inspector_view_finish(void) {
+    const bool saved = !view.png || save_png();
+    let_go();
+    return saved;
+}
+
+void inspector_view_abandon(void) {
+    if (view.png) {
+        std::fclose(view.png);
+        remove_png();
+    }
+    let_go();
+}
