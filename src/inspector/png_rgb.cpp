@@ -39,7 +39,10 @@ bool rgb_png_write(FILE* file, const RgbImage& image, std::string* error) {
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
+    errno = 0;
     if (setjmp(png_jmpbuf(png))) {
+        // libpng says "Write Error" when the file failed; the system says why
+        if (errno) *error = std::strerror(errno);
         png_destroy_write_struct(&png, &info);
         return false;
     }
