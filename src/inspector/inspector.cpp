@@ -55,31 +55,65 @@ void mark_point(RgbImage& picture, double x, double y, uint32_t rgb) {
         }
 }
 
+// Grows box to hold plane point (x, y) drawn with a margin, inside clip.
+void hold(RgbClip& box, const RgbClip& clip, double x, double y, int around) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    const int left = static_cast<int>(std::clamp(x, double(clip.x), double(clip.x + clip.width - 1))) - around;
+    const int top = static_cast<int>(std::clamp(y, double(clip.y), double(clip.y + clip.height - 1))) - around;
+    const int right = std::max(box.x + box.width, left + 2 * around + 1);
+    const int bottom = std::max(box.y + box.height, top + 2 * around + 1);
+    box.x = box.width ? std::min(box.x, left) : left;
+    box.y = box.height ? std::min(box.y, top) : top;
+    box.width = right - box.x;
+    box.height = bottom - box.y;
+}
+
 // The last trail segments in the trail's colours, oldest first so that the
-// younger ones lie on top, and the newest point marked.
-void draw_trail(Inspector& in, const Projection& view, const RgbClip& clip) {
+// younger ones lie on top, and the newest point marked. Returns a rectangle
+// that holds all it drew: the segments' ends clamped into clip hold the
+// segments' visible parts.
+RgbClip draw_trail(Inspector& in, const Projection& view, const RgbClip& clip) {
+    RgbClip box{0, 0, 0, 0};
     const int kept = samples_kept(in);
-    if (kept == 0) return;
+    if (kept == 0) return box;
     // The oldest of the sixteen segments is the one the program erases.
     for (int age = std::min(kept - 1, inspector_trail - 1) - 1; age >= 0; --age) {
         const OrbitSample &from = newest(in, age + 1), &to = newest(in, age);
-        rgb_line(in.picture, clip, view.px(from.z_re), view.py(from.z_im), view.px(to.z_re),
-                 view.py(to.z_im), in.trail_rgb[inspector_trail - 1 - age]);
+        const double x1 = view.px(from.z_re), y1 = view.py(from.z_im), x2 = view.px(to.z_re), y2 = view.py(to.z_im);
+        rgb_line(in.picture, clip, x1, y1, x2, y2, in.trail_rgb[inspector_trail - 1 - age]);
+        if (std::isfinite(x1 + y1 + x2 + y2)) {
+            hold(box, clip, x1, y1, 1);
+            hold(box, clip, x2, y2, 1);
+        }
     }
     const OrbitSample& now = newest(in, 0);
     const double x = view.px(now.z_re), y = view.py(now.z_im);
-    if (x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height)
+    if (x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height) {
         mark_point(in.picture, x, y, in.trail_rgb[inspector_trail - 1]);
+        hold(box, clip, x, y, 7);
+    }
+    return box;
 }
 
+// The Julia set under the trail: all of it when it changed, else only where
+// the last trail was.
 void draw_julia(Inspector& in) {
     const JuliaImage& julia = in.julia.image;
-    for (int row = 0; row < julia.size; ++row)
-        std::copy_n(&julia.rgb[static_cast<size_t>(row) * julia.size], julia.size,
-                    &in.picture.pixels[static_cast<size_t>(julia_y + row) * in.picture.width + julia_x]);
+    const bool same = in.drawn_block == in.julia.block && in.drawn_c_re == julia.c_re &&
+                      in.drawn_c_im == julia.c_im;
+    const RgbClip panel{julia_x, julia_y, julia.size, julia.size};
+    const RgbClip redo = same ? in.trail_box : panel;
+    const int left = std::max(redo.x, panel.x), right = std::min(redo.x + redo.width, panel.x + panel.width);
+    for (int y = std::max(redo.y, panel.y); y < std::min(redo.y + redo.height, panel.y + panel.height); ++y)
+        std::copy_n(&julia.rgb[static_cast<size_t>(y - julia_y) * julia.size + (left - julia_x)],
+                    std::max(right - left, 0),
+                    &in.picture.pixels[static_cast<size_t>(y) * in.picture.width + left]);
+    in.drawn_block = in.julia.block;
+    in.drawn_c_re = julia.c_re;
+    in.drawn_c_im = julia.c_im;
     const double scale = julia.size / (2 * julia_extent);
     const Projection view{julia_x + julia.size / 2.0, julia_y + julia.size / 2.0, 0, 0, scale};
-    draw_trail(in, view, RgbClip{julia_x, julia_y, julia.size, julia.size});
+    in.trail_box = draw_trail(in, view, panel);
 
     char caption[128];
     std::snprintf(caption, sizeof caption, "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s",
@@ -194,7 +228,13 @@ void draw_numbers(Inspector& in) {
 }
 
 void draw(Inspector& in) {
-    rgb_fill(in.picture, 0, 0, in.picture.width, in.picture.height, background);
+    // The Julia panel covers its part of the picture: the rest is cleared.
+    const int below_julia = julia_y + julia_size;
+    rgb_fill(in.picture, 0, 0, julia_x, in.picture.height, background);
+    rgb_fill(in.picture, julia_x, 0, julia_size, julia_y, background);
+    rgb_fill(in.picture, julia_x, below_julia, julia_size, in.picture.height - below_julia, background);
+    rgb_fill(in.picture, julia_x + julia_size, 0, in.picture.width - julia_x - julia_size, in.picture.height,
+             background);
     draw_julia(in);
     draw_magnified(in);
     draw_numbers(in);

@@ -39,6 +39,11 @@ struct Inspector {
     JuliaProgress julia;
     RgbImage picture;
     bool changed = true; // fed since the picture was drawn
+    // What the picture's Julia panel holds: the pass and c it was drawn from,
+    // and where the trail lies over it.
+    int drawn_block = -1;
+    double drawn_c_re = 0, drawn_c_im = 0;
+    RgbClip trail_box{0, 0, 0, 0};
 };
 
 // The font the inspector writes with, found at run time.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 void rgb_resize(RgbImage& image, int width, int height) {
     image.width = width;
@@ -12,9 +13,13 @@ void rgb_resize(RgbImage& image, int width, int height) {
 void rgb_fill(RgbImage& image, int x, int y, int width, int height, uint32_t rgb) {
     const int left = std::max(x, 0), right = std::min(x + width, image.width);
     const int top = std::max(y, 0), bottom = std::min(y + height, image.height);
-    for (int row = top; row < bottom; ++row)
-        std::fill(&image.pixels[static_cast<size_t>(row) * image.width + left],
-                  &image.pixels[static_cast<size_t>(row) * image.width + std::max(left, right)], rgb);
+    if (top >= bottom || left >= right) return;
+    // one row filled, the others copies of it: memcpy is the fastest store
+    uint32_t* first = &image.pixels[static_cast<size_t>(top) * image.width + left];
+    std::fill(first, first + (right - left), rgb);
+    for (int row = top + 1; row < bottom; ++row)
+        std::memcpy(&image.pixels[static_cast<size_t>(row) * image.width + left], first,
+                    sizeof(uint32_t) * static_cast<size_t>(right - left));
 }
 
 void rgb_frame(RgbImage& image, int x, int y, int width, int height, uint32_t rgb) {
@@ -72,10 +77,5 @@ void rgb_line(RgbImage& image, const RgbClip& clip, double x1, double y1, double
 void rgb_blend(RgbImage& image, int x, int y, uint32_t rgb, int coverage) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height || coverage <= 0) return;
     uint32_t& pixel = image.pixels[static_cast<size_t>(y) * image.width + x];
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const int under = static_cast<int>((pixel >> shift) & 0xff), over = static_cast<int>((rgb >> shift) & 0xff);
-        out |= static_cast<uint32_t>(under + ((over - under) * coverage + 127) / 255) << shift;
-    }
-    pixel = out;
+    pixel = rgb_mix(pixel, rgb, static_cast<uint32_t>(std::min(coverage, 255)));
 }

@@ -24,3 +24,12 @@ void rgb_line(RgbImage& image, const RgbClip& clip, double x1, double y1, double
               uint32_t rgb);
 // Blends rgb over the pixel with coverage 0..255.
 void rgb_blend(RgbImage& image, int x, int y, uint32_t rgb, int coverage);
+// under with over laid on it at coverage 0..255 (255: over itself).
+inline uint32_t rgb_mix(uint32_t under, uint32_t over, uint32_t coverage) {
+    // Red and blue in one word, green in another, weights out of 256 (0 and
+    // 255 stay exact): a few multiplies a pixel.
+    const uint32_t a = coverage + (coverage >> 7), b = 256 - a;
+    const uint32_t rb = ((over & 0xff00ff) * a + (under & 0xff00ff) * b + 0x800080) >> 8;
+    const uint32_t g = ((over & 0x00ff00) * a + (under & 0x00ff00) * b + 0x008000) >> 8;
+    return (rb & 0xff00ff) | (g & 0x00ff00);
+}

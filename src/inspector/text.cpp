@@ -56,10 +56,16 @@ void text_draw(RgbImage& image, const TextFont& font, int x, int y, const char* 
     for (; *text; ++text) {
         const TextGlyph* glyph = glyph_of(font, *text);
         if (!glyph) continue;
-        for (int row = 0; row < glyph->height; ++row)
-            for (int column = 0; column < glyph->width; ++column)
-                rgb_blend(image, x + glyph->left + column, baseline - glyph->top + row, rgb,
-                          glyph->coverage[static_cast<size_t>(row) * glyph->width + column]);
+        // clipped once a glyph, then blended without checks
+        const int left = x + glyph->left, top = baseline - glyph->top;
+        const int first_column = std::max(0, -left), last_column = std::min(glyph->width, image.width - left);
+        const int first_row = std::max(0, -top), last_row = std::min(glyph->height, image.height - top);
+        for (int row = first_row; row < last_row; ++row) {
+            const uint8_t* coverage = &glyph->coverage[static_cast<size_t>(row) * glyph->width];
+            uint32_t* pixel = &image.pixels[static_cast<size_t>(top + row) * image.width + left];
+            for (int column = first_column; column < last_column; ++column)
+                if (coverage[column]) pixel[column] = rgb_mix(pixel[column], rgb, coverage[column]);
+        }
         x += glyph->advance;
     }
 }
