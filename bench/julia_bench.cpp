@@ -34,13 +34,24 @@ double iterations_of(const Place& c) {
     return sum;
 }
 
-using PointsFunction = void (*)(double, double, double, int, int, int, int, uint16_t*, float*);
+using EscapeFunction = void (*)(double, double, const double*, const double*, int, uint16_t*, float*);
 
-void all_rows(PointsFunction points, const Place& c) {
-    uint16_t counts[julia_size];
-    float radii[julia_size];
-    for (int row = 0; row < julia_size; ++row) {
-        points(c.re, c.im, julia_plane_y(row, julia_size), julia_size, 0, 1, julia_size, counts, radii);
+// The picture's points, eight rows at a time as the renderer hands them out.
+void all_rows(EscapeFunction escape, const Place& c) {
+    constexpr int rows = 8, count = rows * julia_size;
+    static std::vector<double> x, y;
+    if (x.empty()) {
+        for (int row = 0; row < julia_size; ++row)
+            for (int column = 0; column < julia_size; ++column) {
+                x.push_back(julia_plane_x(column, julia_size));
+                y.push_back(julia_plane_y(row, julia_size));
+            }
+    }
+    uint16_t counts[count];
+    float radii[count];
+    for (int row = 0; row < julia_size; row += rows) {
+        const size_t at = static_cast<size_t>(row) * julia_size;
+        escape(c.re, c.im, &x[at], &y[at], count, counts, radii);
         benchmark::DoNotOptimize(counts);
     }
 }
@@ -53,7 +64,7 @@ double scalar_rate(int place) {
         double best = 0;
         for (int run = 0; run < 3; ++run) {
             const auto start = std::chrono::steady_clock::now();
-            all_rows(julia_points_scalar, places[place]);
+            all_rows(julia_escape_scalar, places[place]);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             best = std::max(best, iterations_of(places[place]) / took.count());
         }
@@ -64,7 +75,7 @@ double scalar_rate(int place) {
 
 void BM_ScalarLoop(benchmark::State& state) {
     const Place& c = places[state.range(0)];
-    for (auto _ : state) all_rows(julia_points_scalar, c);
+    for (auto _ : state) all_rows(julia_escape_scalar, c);
     state.SetLabel(c.name);
     state.counters["iterations/s"] =
         benchmark::Counter(iterations_of(c), benchmark::Counter::kIsIterationInvariantRate);
@@ -83,7 +94,7 @@ void BM_VectorKernel(benchmark::State& state) {
     const int place = static_cast<int>(state.range(0));
     const Place& c = places[place];
     const double rate = scalar_rate(place);
-    const double seconds = seconds_per_pass(state, [&] { all_rows(julia_points, c); });
+    const double seconds = seconds_per_pass(state, [&] { all_rows(julia_escape, c); });
     state.SetLabel(c.name);
     const double iterations = iterations_of(c);
     state.counters["iterations/s"] =

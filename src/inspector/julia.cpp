@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 // Four doubles a vector, four vectors in flight: enough independent
 // multiplies to cover their latency. On x86-64 the kernel is built twice,
@@ -12,7 +13,7 @@
 typedef double VecDouble __attribute__((vector_size(32)));
 typedef long long VecMask __attribute__((vector_size(32)));
 constexpr int vector_lanes = 4;
-constexpr int vectors_in_flight = 3;
+constexpr int vectors_in_flight = 4;
 constexpr int group_points = vector_lanes * vectors_in_flight;
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
 #define JULIA_CLONES __attribute__((target_clones("avx2", "default")))
@@ -60,13 +61,6 @@ static void escape_scalar(double c_re, double c_im, double x, double y, double b
     *radius = 0;
 }
 
-void julia_points_scalar(double c_re, double c_im, double y, int size, int first, int stride,
-                         int count, uint16_t* counts, float* radii) {
-    const double bailout = julia_bailout(c_re, c_im);
-    for (int k = 0; k < count; ++k)
-        escape_scalar(c_re, c_im, julia_plane_x(first + k * stride, size), y, bailout,
-                      &counts[k], &radii[k]);
-}
 
 #if JULIA_VECTOR
 namespace {
@@ -88,9 +82,11 @@ struct Lanes {
 //
 // A lane fewer than eight steps from the end counts to the end at most: its
 // point escaped at none of the tests left, or the block is done again.
-inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, VecDouble cr, VecDouble ci,
-                                                       VecDouble limit, VecMask full) {
+inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, double c_re, double c_im,
+                                                       double bailout) {
     constexpr int V = vectors_in_flight;
+    const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
+    const VecMask full = VecMask{} + julia_iterations;
     // Copies the compiler keeps in registers: every index is a constant.
     VecDouble zr[V], zi[V];
     VecMask escaped = VecMask{};
@@ -125,9 +121,10 @@ inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, VecDouble c
 // escaped lane stops counting and keeps the |z|^2 it escaped with, and goes
 // on iterating (to infinity or NaN, which compare as outside) until it is
 // refilled. True when a lane escaped.
-inline __attribute__((always_inline)) bool tested_block(Lanes& lanes, VecDouble cr, VecDouble ci,
-                                                        VecDouble limit) {
+inline __attribute__((always_inline)) bool tested_block(Lanes& lanes, double c_re, double c_im,
+                                                        double bailout) {
     constexpr int V = vectors_in_flight;
+    const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
     VecDouble zr[V], zi[V], radius[V];
     VecMask active[V], steps[V], escaped = VecMask{};
 #pragma GCC unroll 8
@@ -163,14 +160,14 @@ inline __attribute__((always_inline)) bool tested_block(Lanes& lanes, VecDouble 
 
 } // namespace
 
-// A row of points through the lanes: a lane whose point has escaped or used
-// up its iterations takes the next point after the block, so that no lane
-// idles while a slow neighbour finishes.
+// Points through the lanes: a lane whose point has escaped or used up its
+// iterations takes the next point after the block, so that no lane idles
+// while a slow neighbour finishes; only the last few points of the list run
+// in lanes left empty.
 JULIA_CLONES
-static int escape_row(double c_re, double c_im, double y, int size, int first, int stride, int count,
-                      uint16_t* counts, float* radii) {
+static int escape_lanes(double c_re, double c_im, const double* x, const double* y, int count,
+                        uint16_t* counts, float* radii) {
     const double bailout = julia_bailout(c_re, c_im);
-    const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
     Lanes lanes;
     int next = 0, busy = 0;
     // Too few points to fill the lanes: the scalar loop does them.
@@ -182,8 +179,8 @@ static int escape_row(double c_re, double c_im, double y, int size, int first, i
         double zr = 0, zi = 0;
         bool more = false;
         while (next < count && !more) {
-            zr = julia_plane_x(first + next * stride, size);
-            zi = y;
+            zr = x[next];
+            zi = y[next];
             more = !iterate_scalar(c_re, c_im, bailout, zr, zi, 0, head_steps, &counts[next], &radii[next]);
             next += !more;
         }
@@ -203,7 +200,8 @@ static int escape_row(double c_re, double c_im, double y, int size, int first, i
     // Where points escape often, plain blocks would mostly be done again.
     bool escaping = true;
     while (busy > 0) {
-        if (escaping || !plain_block(lanes, cr, ci, limit, full)) escaping = tested_block(lanes, cr, ci, limit);
+        if (escaping || !plain_block(lanes, c_re, c_im, bailout))
+            escaping = tested_block(lanes, c_re, c_im, bailout);
         // Whole vectors first: most blocks end with no lane done.
         VecMask done[vectors_in_flight], any = VecMask{};
         for (int v = 0; v < vectors_in_flight; ++v) {
@@ -227,14 +225,42 @@ static int escape_row(double c_re, double c_im, double y, int size, int first, i
 }
 #endif
 
-void julia_points(double c_re, double c_im, double y, int size, int first, int stride, int count,
-                  uint16_t* counts, float* radii) {
+void julia_escape_scalar(double c_re, double c_im, const double* x, const double* y, int count,
+                         uint16_t* counts, float* radii) {
+    const double bailout = julia_bailout(c_re, c_im);
+    for (int k = 0; k < count; ++k) escape_scalar(c_re, c_im, x[k], y[k], bailout, &counts[k], &radii[k]);
+}
+
+void julia_escape(double c_re, double c_im, const double* x, const double* y, int count, uint16_t* counts,
+                  float* radii) {
     int done = 0;
 #if JULIA_VECTOR
-    done = escape_row(c_re, c_im, y, size, first, stride, count, counts, radii);
+    done = escape_lanes(c_re, c_im, x, y, count, counts, radii);
 #endif
-    julia_points_scalar(c_re, c_im, y, size, first + done * stride, stride, count - done, &counts[done],
-                        &radii[done]);
+    julia_escape_scalar(c_re, c_im, x + done, y + done, count - done, counts + done, radii + done);
+}
+
+namespace {
+
+using EscapeFunction = void (*)(double, double, const double*, const double*, int, uint16_t*, float*);
+
+void row_of_points(EscapeFunction escape, double c_re, double c_im, double y, int size, int first,
+                   int stride, int count, uint16_t* counts, float* radii) {
+    std::vector<double> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count), y);
+    for (int k = 0; k < count; ++k) xs[static_cast<size_t>(k)] = julia_plane_x(first + k * stride, size);
+    escape(c_re, c_im, xs.data(), ys.data(), count, counts, radii);
+}
+
+} // namespace
+
+void julia_points(double c_re, double c_im, double y, int size, int first, int stride, int count,
+                  uint16_t* counts, float* radii) {
+    row_of_points(julia_escape, c_re, c_im, y, size, first, stride, count, counts, radii);
+}
+
+void julia_points_scalar(double c_re, double c_im, double y, int size, int first, int stride, int count,
+                         uint16_t* counts, float* radii) {
+    row_of_points(julia_escape_scalar, c_re, c_im, y, size, first, stride, count, counts, radii);
 }
 
 static float smooth_escape(int count, float radius2, float inverse_log_bailout) {
@@ -304,29 +330,61 @@ struct Pass {
     bool fresh; // nothing of the grid done yet; else the points of the coarser grid are
 };
 
-void render_row(void* context, int task) {
+// Rows a task: enough points that the lanes' last stragglers cost little,
+// enough tasks for every core.
+constexpr int rows_per_task = 8;
+
+// The columns a row of the pass computes: all of the grid's on a fresh pass,
+// else those between the coarser grid's.
+void row_columns(const Pass& pass, int row, int* first, int* stride) {
+    *first = 0;
+    *stride = pass.block;
+    if (!pass.fresh && row % (2 * pass.block) == 0) {
+        *first = pass.block;
+        *stride = 2 * pass.block;
+    }
+}
+
+struct TaskPoints {
+    std::vector<double> x, y;
+    std::vector<int> column, row;
+    std::vector<uint16_t> counts;
+    std::vector<float> radii;
+};
+
+void render_rows(void* context, int task) {
     const Pass& pass = *static_cast<const Pass*>(context);
     JuliaImage& image = *pass.image;
-    const int size = image.size, block = pass.block, row = task * block;
-    int first = 0, stride = block;
-    if (!pass.fresh && row % (2 * block) == 0) {
-        first = block;
-        stride = 2 * block;
+    const int size = image.size, block = pass.block, rows = size / block;
+    thread_local TaskPoints points;
+    points.x.clear(), points.y.clear(), points.column.clear(), points.row.clear();
+    for (int n = task * rows_per_task; n < std::min((task + 1) * rows_per_task, rows); ++n) {
+        const int row = n * block;
+        int first, stride;
+        row_columns(pass, row, &first, &stride);
+        for (int column = first; column < size; column += stride) {
+            points.x.push_back(julia_plane_x(column, size));
+            points.y.push_back(julia_plane_y(row, size));
+            points.column.push_back(column);
+            points.row.push_back(row);
+        }
     }
-    const int count = (size - first + stride - 1) / stride;
+    const int count = static_cast<int>(points.x.size());
+    points.counts.resize(points.x.size());
+    points.radii.resize(points.x.size());
+    julia_escape(image.c_re, image.c_im, points.x.data(), points.y.data(), count, points.counts.data(),
+                 points.radii.data());
     const float inverse_log_bailout = 1.0f / std::log(static_cast<float>(julia_bailout(image.c_re, image.c_im)));
-    uint16_t counts[julia_max_size];
-    float radii[julia_max_size];
-    julia_points(image.c_re, image.c_im, julia_plane_y(row, size), size, first, stride, count,
-                 counts, radii);
     for (int k = 0; k < count; ++k) {
-        const int column = first + k * stride;
-        const uint32_t rgb = counts[k] == julia_iterations
+        const uint16_t n = points.counts[static_cast<size_t>(k)];
+        const uint32_t rgb = n == julia_iterations
                                  ? julia_interior
-                                 : julia_shade(smooth_escape(counts[k], radii[k], inverse_log_bailout));
+                                 : julia_shade(smooth_escape(n, points.radii[static_cast<size_t>(k)],
+                                                             inverse_log_bailout));
+        const int row = points.row[static_cast<size_t>(k)], column = points.column[static_cast<size_t>(k)];
         for (int y = row; y < row + block; ++y) {
             const size_t at = static_cast<size_t>(y) * size + column;
-            std::fill_n(&image.counts[at], block, counts[k]);
+            std::fill_n(&image.counts[at], block, n);
             std::fill_n(&image.rgb[at], block, rgb);
         }
     }
@@ -334,7 +392,8 @@ void render_row(void* context, int task) {
 
 void run_pass(JuliaImage& image, int block, bool fresh, WorkerPool& pool) {
     Pass pass{&image, block, fresh};
-    pool.run(image.size / block, render_row, &pass);
+    const int rows = image.size / block;
+    pool.run((rows + rows_per_task - 1) / rows_per_task, render_rows, &pass);
 }
 
 void prepare(JuliaImage& image, double c_re, double c_im, int size) {

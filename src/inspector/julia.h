@@ -27,12 +27,19 @@ double julia_plane_y(int row, int size);
 // |z|^2 beyond which an orbit never comes back: max(2, |c|)^2.
 double julia_bailout(double c_re, double c_im);
 
-// The escape counts of the points (julia_plane_x(first + k * stride), y) for
-// k in 0..count-1 into counts, and |z|^2 on escape into radii: the vector
-// kernel where the compiler has one, then the scalar loop for the rest.
+// The escape counts of the points (x[k], y[k]) for k in 0..count-1 into
+// counts, and |z|^2 on escape into radii: the vector kernel where the
+// compiler has one, the scalar loop for what it leaves.
+void julia_escape(double c_re, double c_im, const double* x, const double* y, int count,
+                  uint16_t* counts, float* radii);
+// The same with the plain scalar loop only: the floor the kernel is measured against.
+void julia_escape_scalar(double c_re, double c_im, const double* x, const double* y, int count,
+                         uint16_t* counts, float* radii);
+
+// The same for the points (julia_plane_x(first + k * stride), y) for
+// k in 0..count-1, one row of the picture.
 void julia_points(double c_re, double c_im, double y, int size, int first, int stride,
                   int count, uint16_t* counts, float* radii);
-// The same with the plain scalar loop only: the floor the kernel is measured against.
 void julia_points_scalar(double c_re, double c_im, double y, int size, int first, int stride,
                          int count, uint16_t* counts, float* radii);
 
