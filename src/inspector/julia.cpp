@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // Four doubles a vector, four vectors in flight: enough independent
@@ -263,13 +264,29 @@ void julia_points_scalar(double c_re, double c_im, double y, int size, int first
     row_of_points(julia_escape_scalar, c_re, c_im, y, size, first, stride, count, counts, radii);
 }
 
-static float smooth_escape(int count, float radius2, float inverse_log_bailout) {
+// log2 of a positive, finite float to within 2e-3: its exponent, and a cubic
+// for the mantissa in [1, 2). The shading tells apart eighths of a step.
+static float rough_log2(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const float exponent = static_cast<float>(static_cast<int>(bits >> 23 & 0xff) - 127);
+    bits = (bits & 0x007fffff) | 0x3f800000;
+    float m;
+    std::memcpy(&m, &bits, sizeof m);
+    return exponent + ((0.15824870f * m - 1.05187502f) * m + 3.04788415f) * m - 2.15428368f;
+}
+
+static float smooth_escape(int count, float radius2, float inverse_log2_bailout) {
     // n + 1 - log2(log|z| / log R): continuous across the bands of equal count.
-    return std::max(0.0f, count + 1 - std::log2(std::log(radius2) * inverse_log_bailout));
+    return std::max(0.0f, count + 1 - rough_log2(rough_log2(radius2) * inverse_log2_bailout));
+}
+
+static float inverse_log2_bailout(double c_re, double c_im) {
+    return 1.0f / std::log2(static_cast<float>(julia_bailout(c_re, c_im)));
 }
 
 float julia_smooth(int count, float radius2, double c_re, double c_im) {
-    return smooth_escape(count, radius2, 1.0f / std::log(static_cast<float>(julia_bailout(c_re, c_im))));
+    return smooth_escape(count, radius2, inverse_log2_bailout(c_re, c_im));
 }
 
 namespace {
@@ -356,36 +373,35 @@ void render_rows(void* context, int task) {
     const Pass& pass = *static_cast<const Pass*>(context);
     JuliaImage& image = *pass.image;
     const int size = image.size, block = pass.block, rows = size / block;
+    const int first_row = task * rows_per_task, last_row = std::min(first_row + rows_per_task, rows);
     thread_local TaskPoints points;
-    points.x.clear(), points.y.clear(), points.column.clear(), points.row.clear();
-    for (int n = task * rows_per_task; n < std::min((task + 1) * rows_per_task, rows); ++n) {
+    const size_t most = static_cast<size_t>(rows_per_task) * static_cast<size_t>(size);
+    points.x.resize(most), points.y.resize(most), points.column.resize(most), points.row.resize(most);
+    points.counts.resize(most), points.radii.resize(most);
+    size_t count = 0;
+    for (int n = first_row; n < last_row; ++n) {
         const int row = n * block;
+        const double y = julia_plane_y(row, size);
         int first, stride;
         row_columns(pass, row, &first, &stride);
-        for (int column = first; column < size; column += stride) {
-            points.x.push_back(julia_plane_x(column, size));
-            points.y.push_back(julia_plane_y(row, size));
-            points.column.push_back(column);
-            points.row.push_back(row);
+        for (int column = first; column < size; column += stride, ++count) {
+            points.x[count] = julia_plane_x(column, size);
+            points.y[count] = y;
+            points.column[count] = column;
+            points.row[count] = row;
         }
     }
-    const int count = static_cast<int>(points.x.size());
-    points.counts.resize(points.x.size());
-    points.radii.resize(points.x.size());
-    julia_escape(image.c_re, image.c_im, points.x.data(), points.y.data(), count, points.counts.data(),
-                 points.radii.data());
-    const float inverse_log_bailout = 1.0f / std::log(static_cast<float>(julia_bailout(image.c_re, image.c_im)));
-    for (int k = 0; k < count; ++k) {
-        const uint16_t n = points.counts[static_cast<size_t>(k)];
-        const uint32_t rgb = n == julia_iterations
-                                 ? julia_interior
-                                 : julia_shade(smooth_escape(n, points.radii[static_cast<size_t>(k)],
-                                                             inverse_log_bailout));
-        const int row = points.row[static_cast<size_t>(k)], column = points.column[static_cast<size_t>(k)];
-        for (int y = row; y < row + block; ++y) {
-            const size_t at = static_cast<size_t>(y) * size + column;
-            std::fill_n(&image.counts[at], block, n);
-            std::fill_n(&image.rgb[at], block, rgb);
+    julia_escape(image.c_re, image.c_im, points.x.data(), points.y.data(), static_cast<int>(count),
+                 points.counts.data(), points.radii.data());
+    const float inverse = inverse_log2_bailout(image.c_re, image.c_im);
+    for (size_t k = 0; k < count; ++k) {
+        const uint16_t n = points.counts[k];
+        const uint32_t rgb =
+            n == julia_iterations ? julia_interior : julia_shade(smooth_escape(n, points.radii[k], inverse));
+        const size_t at = static_cast<size_t>(points.row[k]) * size + static_cast<size_t>(points.column[k]);
+        for (int y = 0; y < block; ++y) {
+            std::fill_n(&image.counts[at + static_cast<size_t>(y) * size], block, n);
+            std::fill_n(&image.rgb[at + static_cast<size_t>(y) * size], block, rgb);
         }
     }
 }
