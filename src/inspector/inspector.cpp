@@ -55,7 +55,7 @@ void mark_point(RgbImage& picture, double x, double y, uint32_t rgb) {
         }
 }
 
-// Grows box to hold plane point (x, y) drawn with a margin, inside clip.
+// Grows box to hold the pixel at (x, y) with around pixels about it, inside clip.
 void hold(RgbClip& box, const RgbClip& clip, double x, double y, int around) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     const int left = static_cast<int>(std::clamp(x, double(clip.x), double(clip.x + clip.width - 1))) - around;
@@ -124,6 +124,7 @@ void draw_julia(Inspector& in) {
 
 // Enough decimals to tell the panel's two edges apart.
 int decimals_for(double span) {
+    if (!(span > 0) || !std::isfinite(span)) return 1;
     return std::clamp(static_cast<int>(std::ceil(-std::log10(span))) + 2, 1, 17);
 }
 

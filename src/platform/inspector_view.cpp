@@ -93,6 +93,8 @@ bool inspector_view_open(const Options& options, const int16_t* trail_colours) {
 
 void inspector_view_attach(const Backend& backend) {
     if (view.inspector && backend.show_view && backend.live) view.backend = &backend;
+    // Nothing shows it and no file wants it: as if never asked for.
+    else if (!view.png) let_go();
 }
 
 void inspector_view_frame(const Framebuffer& screen) {
