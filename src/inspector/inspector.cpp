@@ -27,11 +27,6 @@ constexpr uint32_t text_colour = 0xd0d4dc;
 constexpr uint32_t label_colour = 0x9098a8;
 constexpr uint32_t old_point_colour = 0x7080a8;
 
-// The k-th newest sample kept; k < samples_kept.
-const OrbitSample& newest(const Inspector& in, int k) {
-    return in.history[(in.kept - 1 - static_cast<uint64_t>(k)) % inspector_history];
-}
-
 int samples_kept(const Inspector& in) {
     return static_cast<int>(std::min<uint64_t>(in.kept, inspector_history));
 }
@@ -44,12 +39,13 @@ struct Projection {
     double py(double im) const { return y0 - (im - im0) * scale; }
 };
 
-void mark_point(RgbImage& picture, double x, double y, uint32_t rgb) {
-    // a ring with a dark edge, readable on any shade
+// A ring with a dark edge, readable on any shade, inside clip.
+void mark_point(RgbImage& picture, const RgbClip& clip, double x, double y, uint32_t rgb) {
     for (int dy = -6; dy <= 6; ++dy)
         for (int dx = -6; dx <= 6; ++dx) {
             const double r = std::hypot(dx, dy);
             const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
+            if (px < clip.x || px >= clip.x + clip.width || py < clip.y || py >= clip.y + clip.height) continue;
             if (r >= 2.5 && r < 4.5) rgb_blend(picture, px, py, rgb, 255);
             else if ((r >= 1.5 && r < 2.5) || (r >= 4.5 && r < 5.5)) rgb_blend(picture, px, py, 0, 160);
         }
@@ -78,26 +74,26 @@ RgbClip draw_trail(Inspector& in, const Projection& view, const RgbClip& clip) {
     if (kept == 0) return box;
     // The oldest of the sixteen segments is the one the program erases.
     for (int age = std::min(kept - 1, inspector_trail - 1) - 1; age >= 0; --age) {
-        const OrbitSample &from = newest(in, age + 1), &to = newest(in, age);
-        const double x1 = view.px(from.z_re), y1 = view.py(from.z_im), x2 = view.px(to.z_re), y2 = view.py(to.z_im);
+        const OrbitPoint &from = inspector_point(in, age + 1), &to = inspector_point(in, age);
+        const double x1 = view.px(from.re), y1 = view.py(from.im), x2 = view.px(to.re), y2 = view.py(to.im);
         rgb_line(in.picture, clip, x1, y1, x2, y2, in.trail_rgb[inspector_trail - 1 - age]);
         if (std::isfinite(x1 + y1 + x2 + y2)) {
             hold(box, clip, x1, y1, 1);
             hold(box, clip, x2, y2, 1);
         }
     }
-    const OrbitSample& now = newest(in, 0);
-    const double x = view.px(now.z_re), y = view.py(now.z_im);
+    const OrbitPoint& now = inspector_point(in, 0);
+    const double x = view.px(now.re), y = view.py(now.im);
     if (x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height) {
-        mark_point(in.picture, x, y, in.trail_rgb[inspector_trail - 1]);
+        mark_point(in.picture, clip, x, y, in.trail_rgb[inspector_trail - 1]);
         hold(box, clip, x, y, 7);
     }
     return box;
 }
 
 // The Julia set under the trail: all of it when it changed, else only where
-// the last trail was.
-void draw_julia(Inspector& in) {
+// the last trail was. True when it was drawn whole.
+bool draw_julia(Inspector& in) {
     const JuliaImage& julia = in.julia.image;
     const bool same = in.drawn_block == in.julia.block && in.drawn_c_re == julia.c_re &&
                       in.drawn_c_im == julia.c_im;
@@ -113,13 +109,19 @@ void draw_julia(Inspector& in) {
     in.drawn_c_im = julia.c_im;
     const double scale = julia.size / (2 * julia_extent);
     const Projection view{julia_x + julia.size / 2.0, julia_y + julia.size / 2.0, 0, 0, scale};
+    const RgbClip last_trail = in.trail_box;
     in.trail_box = draw_trail(in, view, panel);
+    in.changed_parts[0] = last_trail;
+    in.changed_parts[1] = in.trail_box;
+    return !same;
+}
 
+void draw_caption(Inspector& in) {
     char caption[128];
     std::snprintf(caption, sizeof caption, "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s",
                   julia_extent, julia_extent, julia_extent, julia_extent, julia_iterations,
                   in.julia.block > 1 ? ", refining" : "");
-    text_draw(in.picture, in.font, julia_x, julia_y + julia.size + 6, caption, label_colour);
+    text_draw(in.picture, in.font, julia_x, julia_y + julia_size + 6, caption, label_colour);
 }
 
 // Enough decimals to tell the panel's two edges apart.
@@ -131,15 +133,15 @@ int decimals_for(double span) {
 void draw_magnified(Inspector& in) {
     const int x = right_x, y = magnified_y, w = right_width, h = magnified_height;
     rgb_frame(in.picture, x, y, w, h, frame_colour);
-    const int shown = std::min(samples_kept(in), inspector_magnified);
+    const int shown = samples_kept(in);
     double low_re = INFINITY, high_re = -INFINITY, low_im = INFINITY, high_im = -INFINITY;
     for (int k = 0; k < shown; ++k) {
-        const OrbitSample& s = newest(in, k);
-        if (!std::isfinite(s.z_re) || !std::isfinite(s.z_im)) continue;
-        low_re = std::min(low_re, s.z_re);
-        high_re = std::max(high_re, s.z_re);
-        low_im = std::min(low_im, s.z_im);
-        high_im = std::max(high_im, s.z_im);
+        const OrbitPoint& z = inspector_point(in, k);
+        if (!std::isfinite(z.re) || !std::isfinite(z.im)) continue;
+        low_re = std::min(low_re, z.re);
+        high_re = std::max(high_re, z.re);
+        low_im = std::min(low_im, z.im);
+        high_im = std::max(high_im, z.im);
     }
     if (!(low_re <= high_re)) return;
     const double re0 = low_re / 2 + high_re / 2, im0 = low_im / 2 + high_im / 2;
@@ -152,8 +154,8 @@ void draw_magnified(Inspector& in) {
     const RgbClip clip{x + 1, y + 1, w - 2, h - 2};
 
     for (int k = shown - 1; k >= inspector_trail; --k) {
-        const OrbitSample& s = newest(in, k);
-        const double px = view.px(s.z_re), py = view.py(s.z_im);
+        const OrbitPoint& z = inspector_point(in, k);
+        const double px = view.px(z.re), py = view.py(z.im);
         if (px >= clip.x && px < clip.x + clip.width && py >= clip.y && py < clip.y + clip.height)
             rgb_fill(in.picture, static_cast<int>(px) - 1, static_cast<int>(py) - 1, 3, 3, old_point_colour);
     }
@@ -207,12 +209,12 @@ void draw_numbers(Inspector& in) {
     say(label_colour);
     const int rows = std::min(samples_kept(in), inspector_trail);
     for (int k = rows - 1; k >= 0; --k) {
-        const OrbitSample& s = newest(in, k);
+        const OrbitPoint& z = inspector_point(in, k);
         rgb_fill(in.picture, x, y + line / 2 - 4, 8, 8, in.trail_rgb[inspector_trail - 1 - k]);
         rgb_frame(in.picture, x, y + line / 2 - 4, 8, 8, frame_colour);
         // z_n exactly as stored (17 digits tell any two doubles apart), |z_n| to 12
-        std::snprintf(text, sizeof text, "  %10" PRIu64 "  %-+24.17g%-+24.17g%.12g", s.n, s.z_re,
-                      s.z_im, std::hypot(s.z_re, s.z_im));
+        std::snprintf(text, sizeof text, "  %10" PRIu64 "  %-+24.17g%-+24.17g%.12g",
+                      in.newest_n - static_cast<uint64_t>(k), z.re, z.im, std::hypot(z.re, z.im));
         say(text_colour);
     }
     y += line / 2 + (inspector_trail - rows) * line;
@@ -228,15 +230,22 @@ void draw_numbers(Inspector& in) {
     say(text_colour);
 }
 
+// What changes from frame to frame is the trail over the Julia set and the
+// right-hand side; the rest is drawn again only with a new Julia picture.
 void draw(Inspector& in) {
-    // The Julia panel covers its part of the picture: the rest is cleared.
-    const int below_julia = julia_y + julia_size;
-    rgb_fill(in.picture, 0, 0, julia_x, in.picture.height, background);
-    rgb_fill(in.picture, julia_x, 0, julia_size, julia_y, background);
-    rgb_fill(in.picture, julia_x, below_julia, julia_size, in.picture.height - below_julia, background);
-    rgb_fill(in.picture, julia_x + julia_size, 0, in.picture.width - julia_x - julia_size, in.picture.height,
-             background);
-    draw_julia(in);
+    const RgbClip right{julia_x + julia_size, 0, in.picture.width - julia_x - julia_size, in.picture.height};
+    rgb_fill(in.picture, right.x, right.y, right.width, right.height, background);
+    if (draw_julia(in)) {
+        const int below_julia = julia_y + julia_size;
+        rgb_fill(in.picture, 0, 0, julia_x, in.picture.height, background);
+        rgb_fill(in.picture, julia_x, 0, julia_size, julia_y, background);
+        rgb_fill(in.picture, julia_x, below_julia, julia_size, in.picture.height - below_julia, background);
+        draw_caption(in);
+        in.changed_count = 0;
+    } else {
+        in.changed_count = 3;
+    }
+    in.changed_parts[2] = right;
     draw_magnified(in);
     draw_numbers(in);
 }
@@ -260,9 +269,15 @@ void inspector_set_colours(Inspector& in, const int16_t* colours_by_age, const u
     }
 }
 
+const OrbitPoint& inspector_point(const Inspector& in, int k) {
+    return in.history[(in.kept - 1 - static_cast<uint64_t>(k)) % inspector_history];
+}
+
 void inspector_feed(Inspector& in, const OrbitSample& s) {
     in.changed = true;
-    if (!in.fed || s.n == 0 || s.restart != in.restart) {
+    // A step missed (the inspector came late) starts the history afresh too.
+    const bool next = in.escaped || in.kept == 0 || s.n == in.newest_n + 1;
+    if (!in.fed || s.n == 0 || s.restart != in.restart || !next) {
         in.fed = true;
         in.restart = s.restart;
         in.kept = 0;
@@ -276,7 +291,8 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
     in.step = s.n;
     // After an escape the program leaves z where it went out.
     if (in.escaped) return;
-    in.history[in.kept++ % inspector_history] = s;
+    in.history[in.kept++ % inspector_history] = OrbitPoint{s.z_re, s.z_im};
+    in.newest_n = s.n;
     if (s.escaped) {
         in.escaped = true;
         in.escape_step = s.n;

@@ -16,9 +16,12 @@
 
 constexpr int inspector_width = 1120;
 constexpr int inspector_height = 600;
-constexpr int inspector_history = 512;   // samples kept of the current orbit
-constexpr int inspector_magnified = 320; // of them, the ones the magnified panel shows
+constexpr int inspector_history = 320;   // points kept of the current orbit, all magnified
 constexpr int inspector_trail = 16;      // segments of the trail, and rows of numbers
+
+struct OrbitPoint {
+    double re, im;
+};
 
 struct Inspector {
     WorkerPool pool; // one thread per core, for the Julia set
@@ -29,9 +32,12 @@ struct Inspector {
     bool fed = false;
     uint64_t restart = 0;
     double c_re = 0, c_im = 0;
-    OrbitSample history[inspector_history];
-    uint64_t kept = 0; // samples written to history, the newest at (kept - 1) % inspector_history
-    uint64_t step = 0; // the program's latest step
+    // z of consecutive steps, the newest at (kept - 1) % inspector_history:
+    // small, since a sample comes with every step of the program.
+    OrbitPoint history[inspector_history];
+    uint64_t kept = 0;      // points written to history
+    uint64_t newest_n = 0;  // the step of the newest point
+    uint64_t step = 0;      // the program's latest step
     bool escaped = false;
     uint64_t escape_step = 0;
     CycleSearch cycle;
@@ -44,6 +50,9 @@ struct Inspector {
     int drawn_block = -1;
     double drawn_c_re = 0, drawn_c_im = 0;
     RgbClip trail_box{0, 0, 0, 0};
+    // The parts of the picture the last draw changed; a count of 0: all of it.
+    RgbClip changed_parts[3] = {};
+    int changed_count = 0;
 };
 
 // The font the inspector writes with, found at run time.
@@ -61,6 +70,8 @@ void inspector_set_colours(Inspector& inspector, const int16_t* colours_by_age,
 // One sample of the program's orbit: after each step, and with n = 0 at each
 // restart. Costs a copy and a comparison.
 void inspector_feed(Inspector& inspector, const OrbitSample& sample);
+// The k-th newest point kept (k < the points kept), z at step newest_n - k.
+const OrbitPoint& inspector_point(const Inspector& inspector, int k);
 // Once a frame: refines the Julia set by one pass and redraws the picture
 // when anything changed. True when it did.
 bool inspector_update(Inspector& inspector);

@@ -62,7 +62,6 @@ static void escape_scalar(double c_re, double c_im, double x, double y, double b
     *radius = 0;
 }
 
-
 #if JULIA_VECTOR
 namespace {
 

@@ -34,6 +34,7 @@
 
 struct Framebuffer;
 struct RgbImage;
+struct RgbClip;
 
 struct BackendOptions {
     const char* title = "velmiran";
@@ -99,11 +100,13 @@ struct Backend {
     // Shows a second picture, the inspector's, in a view of its own beside
     // the screen (a second window, a second canvas), opened at the first
     // call; called from the frame seam after show when the picture changed.
-    // The view is the picture's size, unscaled. False once the user has
-    // closed the view or it could not open: the core then calls no more and
-    // the run goes on. Closing the view is no input: the screen's own close
-    // alone ends the run. May be null: a backend without a second view.
-    bool (*show_view)(const RgbImage& view);
+    // The view is the picture's size, unscaled. changed lists the parts that
+    // differ from the last call (count 0: all of it, as at the first call);
+    // the rest is as shown before. False once the user has closed the view
+    // or it could not open: the core then calls no more and the run goes on.
+    // Closing the view is no input: the screen's own close alone ends the
+    // run. May be null: a backend without a second view.
+    bool (*show_view)(const RgbImage& view, const RgbClip* changed, int count);
 };
 
 // The backends, one file each. The core knows only headless; a program that

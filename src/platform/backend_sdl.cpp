@@ -394,20 +394,42 @@ bool open_view(const RgbImage& view) {
     return win.view != nullptr;
 }
 
-bool sdl_show_view(const RgbImage& view) {
+// Copies part of the picture into the view's surface; SDL's RGB888 is
+// 0xRRGGBB in 32 bits, the picture's own layout.
+void copy_view_part(const RgbImage& view, SDL_Surface& surface, SDL_Rect part) {
+    SDL_Rect whole{0, 0, std::min(view.width, surface.w), std::min(view.height, surface.h)};
+    if (!SDL_IntersectRect(&part, &whole, &part)) return;
+    const int bytes = surface.format->BytesPerPixel;
+    SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGB888,
+                      &view.pixels[static_cast<size_t>(part.y) * view.width + part.x], view.width * 4,
+                      surface.format->format,
+                      static_cast<uint8_t*>(surface.pixels) + part.y * surface.pitch + part.x * bytes,
+                      surface.pitch);
+}
+
+bool sdl_show_view(const RgbImage& view, const RgbClip* changed, int count) {
     if (win.view_closed) return false;
-    if (!win.view && !open_view(view)) {
+    const bool opened = !win.view;
+    if (opened && !open_view(view)) {
         win.view_closed = true;
         return false;
     }
     if (SDL_GetWindowFlags(win.view) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return true;
     SDL_Surface* surface = SDL_GetWindowSurface(win.view);
     if (!surface) return true;
-    // SDL's RGB888 is 0xRRGGBB in 32 bits, the picture's own layout.
-    SDL_ConvertPixels(std::min(view.width, surface->w), std::min(view.height, surface->h),
-                      SDL_PIXELFORMAT_RGB888, view.pixels.data(), view.width * 4,
-                      surface->format->format, surface->pixels, surface->pitch);
-    SDL_UpdateWindowSurface(win.view);
+    if (opened || count == 0) {
+        copy_view_part(view, *surface, SDL_Rect{0, 0, view.width, view.height});
+        SDL_UpdateWindowSurface(win.view);
+        return true;
+    }
+    std::vector<SDL_Rect> parts;
+    for (int n = 0; n < count; ++n) {
+        const SDL_Rect part{changed[n].x, changed[n].y, changed[n].width, changed[n].height};
+        if (part.w <= 0 || part.h <= 0) continue;
+        copy_view_part(view, *surface, part);
+        parts.push_back(part);
+    }
+    if (!parts.empty()) SDL_UpdateWindowSurfaceRects(win.view, parts.data(), static_cast<int>(parts.size()));
     return true;
 }
 

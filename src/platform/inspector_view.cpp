@@ -1,7 +1,9 @@
 #include "inspector_view.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,12 +20,20 @@
 
 namespace {
 
+// While the program steps, at most 60 frames a second, each followed by 39
+// times its cost (the program keeps 97.5 % of its time), but at least four
+// a second. While it waits for a key, as fast as frames come.
+constexpr uint64_t fastest_frame_ns = 1000000000 / 60;
+constexpr uint64_t slowest_frame_ns = 1000000000 / 4;
+constexpr uint64_t work_to_wait_ratio = 39;
+
 struct View {
     std::unique_ptr<Inspector> inspector; // null: none asked for, or no longer needed
     const int16_t* trail_colours = nullptr;
     const Backend* backend = nullptr; // shows it; null: nothing does
     FILE* png = nullptr;
     std::string png_path;
+    uint64_t next_frame_ns = 0;
 };
 
 View view;
@@ -68,6 +78,27 @@ bool save_png(void) {
     return false;
 }
 
+uint64_t clock_ns(void) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000 + static_cast<uint64_t>(now.tv_nsec);
+}
+
+void draw_and_show(const Framebuffer& screen) {
+    const uint64_t start = clock_ns();
+    follow_screen(screen);
+    const Inspector& in = *view.inspector;
+    const bool drawn = inspector_update(*view.inspector);
+    const bool open = !drawn || view.backend->show_view(in.picture, in.changed_parts, in.changed_count);
+    const uint64_t end = clock_ns();
+    view.next_frame_ns = end + std::min(std::max((end - start) * work_to_wait_ratio, fastest_frame_ns),
+                                        slowest_frame_ns);
+    if (open) return;
+    // The user closed the inspector: the program goes on as if it never was.
+    view.backend = nullptr;
+    if (!view.png) let_go();
+}
+
 } // namespace
 
 bool inspector_view_open(const Options& options, const int16_t* trail_colours) {
@@ -97,13 +128,12 @@ void inspector_view_attach(const Backend& backend) {
     else if (!view.png) let_go();
 }
 
-void inspector_view_frame(const Framebuffer& screen) {
-    if (!view.backend) return;
-    follow_screen(screen);
-    if (!inspector_update(*view.inspector) || view.backend->show_view(view.inspector->picture)) return;
-    // The user closed the inspector: the program goes on as if it never was.
-    view.backend = nullptr;
-    if (!view.png) let_go();
+void inspector_view_frame(const Framebuffer& screen, uint64_t now_ns) {
+    if (view.backend && now_ns >= view.next_frame_ns) draw_and_show(screen);
+}
+
+void inspector_view_idle(const Framebuffer& screen) {
+    if (view.backend) draw_and_show(screen);
 }
 
 bool inspector_view_pending(void) {

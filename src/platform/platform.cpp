@@ -80,14 +80,12 @@ void show_frame(void) {
     }
     uint64_t start = clock_now();
     run.backend->show(screen);
-    // Counted as showing, so that the clock spaces frames out when the
-    // inspector is slow and the program keeps its pace.
-    inspector_view_frame(screen);
     uint64_t end = clock_now();
     run.next_frame = end + wait_after_show(end - start);
     double since = run.last_frame ? static_cast<double>(start - run.last_frame) / nanoseconds : 0;
     run.last_frame = start;
     if (frame_listener) frame_listener(screen, since);
+    inspector_view_frame(screen, end);
 }
 
 void take(const Input& input) {
@@ -139,7 +137,7 @@ uint16_t read_keyboard(void) {
         // pass a frame); then the wait ends at the next frame.
         const int timeout = inspector_view_pending() ? frame_ms : -1;
         if (run.backend->wait(&input, timeout)) take(input);
-        else if (timeout >= 0) show_frame();
+        else if (timeout >= 0) inspector_view_idle(screen_to_show());
         end_if_over();
     }
     return keyring_pop(run.keys);

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <png.h>
 
@@ -20,10 +21,12 @@ const uint32_t pc_palette[16] = {
 
 // Feeds steps steps of the orbit of c from a restart, computed as the
 // program computes it; the orbit escapes once |z| passes escape_radius.
-void feed_orbit(Inspector& in, uint64_t restart, double cr, double ci, uint64_t steps,
-                double escape_radius = 1e9) {
+// Returns the orbit's points.
+std::vector<OrbitPoint> feed_orbit(Inspector& in, uint64_t restart, double cr, double ci, uint64_t steps,
+                                   double escape_radius = 1e9) {
     double zr = cr, zi = ci;
     inspector_feed(in, OrbitSample{restart, 0, cr, ci, zr, zi, 0, 0, false});
+    std::vector<OrbitPoint> orbit = {{zr, zi}};
     bool out = false;
     for (uint64_t n = 1; n <= steps; ++n) {
         if (!out) {
@@ -34,7 +37,9 @@ void feed_orbit(Inspector& in, uint64_t restart, double cr, double ci, uint64_t 
             out = std::hypot(zr, zi) > escape_radius;
         }
         inspector_feed(in, OrbitSample{restart, n, cr, ci, zr, zi, 0, 0, out});
+        orbit.push_back({zr, zi});
     }
+    return orbit;
 }
 
 class InspectorTest : public ::testing::Test {
@@ -113,14 +118,23 @@ TEST_F(InspectorTest, FollowsRestartsEscapesAndCycles) {
     // After the escape the program's z stays where it went out: kept once.
     EXPECT_EQ(in.kept, in.escape_step + 1);
     EXPECT_EQ(in.step, 30u);
-    EXPECT_GT(std::hypot(in.history[in.escape_step].z_re, in.history[in.escape_step].z_im), 2.5);
+    EXPECT_EQ(in.newest_n, in.escape_step);
+    EXPECT_GT(std::hypot(inspector_point(in, 0).re, inspector_point(in, 0).im), 2.5);
 
     // More than the history holds: the newest are kept, in order.
-    feed_orbit(in, 3, -0.5, 0.25, 2000);
+    const std::vector<OrbitPoint> orbit = feed_orbit(in, 3, -0.3, 0.6, 2000);
     EXPECT_EQ(in.kept, 2001u);
-    const OrbitSample& last = in.history[(in.kept - 1) % inspector_history];
-    EXPECT_EQ(last.n, 2000u);
-    EXPECT_EQ(in.history[(in.kept - 2) % inspector_history].n, 1999u);
+    EXPECT_EQ(in.newest_n, 2000u);
+    for (int k : {0, 1, 17, inspector_history - 1}) {
+        EXPECT_EQ(inspector_point(in, k).re, orbit[static_cast<size_t>(2000 - k)].re) << k;
+        EXPECT_EQ(inspector_point(in, k).im, orbit[static_cast<size_t>(2000 - k)].im) << k;
+    }
+
+    // A step that did not come (the inspector opened late): the history starts there.
+    inspector_feed(in, OrbitSample{3, 2005, -0.3, 0.6, 0.25, 0.5, 0, 0, false});
+    EXPECT_EQ(in.kept, 1u);
+    EXPECT_EQ(in.newest_n, 2005u);
+    EXPECT_FALSE(cycle_found(in.cycle, &cycle));
 }
 
 TEST_F(InspectorTest, RedrawsOnlyWhenSomethingChanged) {
