@@ -38,6 +38,9 @@ struct RgbClip;
 
 struct BackendOptions {
     const char* title = "velmiran";
+    // The width of the screen the program will open. The picture is 4:3, scale
+    // times as wide: 1024 x 768 at 1 for 1024 x 768, 320 x 240 for 320 x 200.
+    int screen_width = 640;
     int scale = 0;            // 0: the largest whole scale that fits the display
     bool fullscreen = false;
 };
@@ -69,7 +72,9 @@ struct Backend {
     bool live;
 
     // Opens the display. False with *error set ("no display found") when it
-    // cannot; then no other call follows.
+    // cannot; then no other call follows. An error that begins with an
+    // option's name ("--scale 5 ...") blames that option, not the display:
+    // the core reports it alone, with status 2.
     bool (*open)(const BackendOptions& options, std::string* error);
 
     // Shows screen now, scaled into a 4:3 picture with nearest-neighbour
@@ -79,7 +84,8 @@ struct Backend {
     void (*show)(const Framebuffer& screen);
 
     // Takes the next input if one is ready, without waiting. Called often
-    // (every few dozen passes of automatic mode): keep it cheap.
+    // (every few dozen passes of automatic mode): keep it cheap. After closed
+    // or lost_display the core asks for no more input.
     bool (*poll)(Input* input);
 
     // Sleeps until an input comes or timeout_ms pass (-1: no limit). True with

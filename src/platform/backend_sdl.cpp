@@ -10,17 +10,21 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
-
-constexpr int vga_width = 640, vga_height = 480;
 
 constexpr int bell_rate = 22050;
 constexpr int bell_hertz = 880;
@@ -50,6 +54,7 @@ struct Window {
     Framebuffer shown; // the screen as the window shows it
     KeyTranslator translator;
     KeyRing typed; // the codes of the last event, handed out one input at a time
+    bool lost = false; // the display went away: nothing of SDL's video is called again
     SDL_AudioDeviceID audio = 0;
     bool no_audio = false;      // opening the audio device failed: stay silent
     uint32_t audio_idle_at = 0; // SDL_GetTicks() when the last bell has sounded
@@ -60,10 +65,67 @@ struct Window {
 
 Window win;
 
-int largest_scale(void) {
+// Where a broken display connection returns to: the backend call that was
+// talking to the display. Between it and Xlib lie only SDL's C frames.
+std::jmp_buf display_lost;
+
+[[noreturn]] void return_lost(void) {
+    std::longjmp(display_lost, 1);
+}
+
+bool lost(Input* input) {
+    x11_arm_lost_display(false);
+    win.lost = true;
+    *input = Input{};
+    input->kind = InputKind::lost_display;
+    return true;
+}
+
+// Runs call with stderr on /dev/null. The libraries under SDL report there
+// that a sound card or a Wayland compositor is missing ("ALSA lib ...",
+// "XDG_RUNTIME_DIR is invalid ..."), where only the program's own words
+// belong; what matters comes back as SDL's result.
+template <typename Call>
+auto quietly(Call call) {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+    auto result = call();
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    return result;
+}
+
+// The picture at the scale asked for; by default at the largest whole scale
+// that fits the display, or shrunk to fit where not even the screen's own
+// size does.
+void window_size(const BackendOptions& options, int* width, int* height) {
+    int picture_width = options.screen_width, picture_height = options.screen_width * 3 / 4;
+    int scale = options.scale;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, std::min(usable.w / vga_width, usable.h / vga_height));
+    if (scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        scale = std::min(usable.w / picture_width, usable.h / picture_height);
+        if (scale == 0) {
+            PictureRect fit = letterbox(usable.w, usable.h);
+            *width = fit.width, *height = fit.height;
+            return;
+        }
+    }
+    scale = std::max(scale, 1);
+    *width = picture_width * scale, *height = picture_height * scale;
+}
+
+// The largest whole scale whose window fits the display; 0 when the display
+// does not tell its size or not even scale 1 fits.
+int largest_scale(const BackendOptions& options) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
+    int picture_width = options.screen_width, picture_height = options.screen_width * 3 / 4;
+    return std::min(usable.w / picture_width, usable.h / picture_height);
 }
 
 // For each shown pixel, the screen pixel under its centre.
@@ -188,10 +250,34 @@ void close_audio_when_idle(void) {
     if (win.audio && SDL_TICKS_PASSED(SDL_GetTicks(), win.audio_idle_at)) close_audio();
 }
 
+// The left button at a point of the window: the screen pixel under it, through
+// the letterbox and the scale of the last frame shown. Nothing before a frame.
+bool pointer(InputKind kind, int window_x, int window_y, Input* input) {
+    const Layout& layout = win.layout;
+    if (layout.screen_width <= 0) return false;
+    const SDL_Rect& p = layout.picture;
+    input->kind = kind;
+    surface_to_screen(PictureRect{p.x, p.y, p.w, p.h}, layout.screen_width, layout.screen_height,
+                      window_x, window_y, &input->x, &input->y);
+    return true;
+}
+
+bool wheel(const SDL_MouseWheelEvent& event, Input* input) {
+    int steps = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
+    if (steps == 0) return false;
+    input->kind = InputKind::wheel;
+    input->steps = steps;
+    return true;
+}
+
 void close_view(void) {
     SDL_DestroyWindow(win.view);
     win.view = nullptr;
     win.view_closed = true;
+}
+
+bool in_view(uint32_t window_id) {
+    return win.view && window_id == SDL_GetWindowID(win.view);
 }
 
 // The view's own events: closing it is no input, and its surface still holds
@@ -204,14 +290,41 @@ void handle_view(const SDL_WindowEvent& event) {
 }
 
 // Handles one event: an input for the core, or a repaint of what was shown.
+// The inspector's window takes keys for the program but no pointer.
 bool handle(const SDL_Event& event, Input* input) {
     switch (event.type) {
-    case SDL_QUIT: input->kind = InputKind::closed; return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (in_view(event.button.windowID)) return false;
+        break;
+    case SDL_MOUSEMOTION:
+        if (in_view(event.motion.windowID)) return false;
+        break;
+    case SDL_MOUSEWHEEL:
+        if (in_view(event.wheel.windowID)) return false;
+        break;
     case SDL_WINDOWEVENT:
-        if (win.view && event.window.windowID == SDL_GetWindowID(win.view)) {
-            handle_view(event.window);
-            return false;
-        }
+        if (!in_view(event.window.windowID)) break;
+        handle_view(event.window);
+        return false;
+    }
+    switch (event.type) {
+    case SDL_QUIT: input->kind = InputKind::closed; return true;
+    case SDL_SYSWMEVENT:
+        if (!x11_window_destroyed(event)) return false;
+        input->kind = InputKind::closed;
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT) return false;
+        return pointer(event.type == SDL_MOUSEBUTTONDOWN ? InputKind::pointer_down
+                                                         : InputKind::pointer_up,
+                       event.button.x, event.button.y, input);
+    case SDL_MOUSEMOTION:
+        if (!(event.motion.state & SDL_BUTTON_LMASK)) return false;
+        return pointer(InputKind::pointer_move, event.motion.x, event.motion.y, input);
+    case SDL_MOUSEWHEEL: return wheel(event.wheel, input);
+    case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: input->kind = InputKind::closed; return true;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -243,14 +356,15 @@ bool wait_event(SDL_Event* event) {
     return got;
 }
 
+// Opened at the first bell, so a run that rings none never touches the sound.
 bool open_audio(void) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = bell_rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
-    win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    win.audio = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0); });
     if (!win.audio) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -279,10 +393,14 @@ bool shows_nothing(const char* driver) {
 }
 
 void sdl_close(void) {
-    if (win.view) SDL_DestroyWindow(win.view);
+    if (win.view && !win.lost) SDL_DestroyWindow(win.view);
     if (win.audio) close_audio();
-    if (win.window) SDL_DestroyWindow(win.window);
-    SDL_Quit();
+    // A lost display takes the window with it, and SDL would only try again
+    // to talk to it.
+    if (!win.lost) {
+        if (win.window) SDL_DestroyWindow(win.window);
+        SDL_Quit();
+    }
     win = Window{};
 }
 
@@ -292,7 +410,8 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // than passing for a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     x11_ignore_late_wakeups();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    x11_on_lost_display(return_lost);
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) != 0) {
         *error = SDL_GetError();
         return false;
     }
@@ -305,8 +424,18 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // would load a GL driver, tens of megabytes and threads, to show a texture.
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    int scale = options.scale > 0 ? options.scale : largest_scale();
-    int width = vga_width * scale, height = vga_height * scale;
+    // A window larger than the display would not open, or cost hundreds of
+    // megabytes when it did.
+    int largest = largest_scale(options);
+    if (largest > 0 && options.scale > largest && !options.fullscreen) {
+        *error = "--scale " + std::to_string(options.scale) +
+                 " makes a window larger than the display; the largest that fits is --scale " +
+                 std::to_string(largest);
+        SDL_Quit();
+        return false;
+    }
+    int width, height;
+    window_size(options, &width, &height);
     uint32_t flags = SDL_WINDOW_RESIZABLE;
     SDL_DisplayMode desktop;
     if (options.fullscreen) {
@@ -324,17 +453,26 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     }
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    x11_watch_window(win.window);
     win.title = std::string(options.title) + " inspector";
     return true;
 }
 
+// The calls that talk to the display return here when it goes away.
 void sdl_show(const Framebuffer& screen) {
+    if (win.lost) return;
+    if (setjmp(display_lost)) {
+        x11_arm_lost_display(false);
+        win.lost = true;
+        return;
+    }
+    x11_arm_lost_display(true);
     present(screen);
+    x11_arm_lost_display(false);
     close_audio_when_idle();
 }
 
-bool sdl_poll(Input* input) {
-    if (take_typed(input)) return true;
+bool poll_event(Input* input) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         *input = Input{};
@@ -343,8 +481,17 @@ bool sdl_poll(Input* input) {
     return false;
 }
 
-bool sdl_wait(Input* input, int timeout_ms) {
+bool sdl_poll(Input* input) {
     if (take_typed(input)) return true;
+    if (win.lost) return lost(input);
+    if (setjmp(display_lost)) return lost(input);
+    x11_arm_lost_display(true);
+    bool got = poll_event(input);
+    x11_arm_lost_display(false);
+    return got;
+}
+
+bool wait_input(Input* input, int timeout_ms) {
     uint32_t deadline = SDL_GetTicks() + static_cast<uint32_t>(std::max(timeout_ms, 0));
     for (;;) {
         SDL_Event event;
@@ -362,6 +509,16 @@ bool sdl_wait(Input* input, int timeout_ms) {
     }
 }
 
+bool sdl_wait(Input* input, int timeout_ms) {
+    if (take_typed(input)) return true;
+    if (win.lost) return lost(input);
+    if (setjmp(display_lost)) return lost(input);
+    x11_arm_lost_display(true);
+    bool got = wait_input(input, timeout_ms);
+    x11_arm_lost_display(false);
+    return got;
+}
+
 void sdl_bell(int count) {
     if (!win.audio && (win.no_audio || !open_audio())) {
         win.no_audio = true;
@@ -376,7 +533,15 @@ void sdl_bell(int count) {
 }
 
 void sdl_set_title(const char* title) {
+    if (win.lost) return;
+    if (setjmp(display_lost)) {
+        x11_arm_lost_display(false);
+        win.lost = true;
+        return;
+    }
+    x11_arm_lost_display(true);
     SDL_SetWindowTitle(win.window, title);
+    x11_arm_lost_display(false);
 }
 
 // The inspector's window, its picture's size, to the right of the screen's,
@@ -407,20 +572,19 @@ void copy_view_part(const RgbImage& view, SDL_Surface& surface, SDL_Rect part) {
                       surface.pitch);
 }
 
-bool sdl_show_view(const RgbImage& view, const RgbClip* changed, int count) {
-    if (win.view_closed) return false;
+void show_view_parts(const RgbImage& view, const RgbClip* changed, int count) {
     const bool opened = !win.view;
     if (opened && !open_view(view)) {
         win.view_closed = true;
-        return false;
+        return;
     }
-    if (SDL_GetWindowFlags(win.view) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return true;
+    if (SDL_GetWindowFlags(win.view) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(win.view);
-    if (!surface) return true;
+    if (!surface) return;
     if (opened || count == 0) {
         copy_view_part(view, *surface, SDL_Rect{0, 0, view.width, view.height});
         SDL_UpdateWindowSurface(win.view);
-        return true;
+        return;
     }
     std::vector<SDL_Rect> parts;
     for (int n = 0; n < count; ++n) {
@@ -430,7 +594,19 @@ bool sdl_show_view(const RgbImage& view, const RgbClip* changed, int count) {
         parts.push_back(part);
     }
     if (!parts.empty()) SDL_UpdateWindowSurfaceRects(win.view, parts.data(), static_cast<int>(parts.size()));
-    return true;
+}
+
+bool sdl_show_view(const RgbImage& view, const RgbClip* changed, int count) {
+    if (win.lost || win.view_closed) return false;
+    if (setjmp(display_lost)) {
+        x11_arm_lost_display(false);
+        win.lost = true;
+        return false;
+    }
+    x11_arm_lost_display(true);
+    show_view_parts(view, changed, count);
+    x11_arm_lost_display(false);
+    return !win.view_closed;
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 #include "inspector_view.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -15,6 +12,7 @@
 #include "inspector.h"
 #include "options.h"
 #include "orbit_tap.h"
+#include "output_file.h"
 #include "outputs.h"
 #include "png_rgb.h"
 
@@ -31,8 +29,7 @@ struct View {
     std::unique_ptr<Inspector> inspector; // null: none asked for, or no longer needed
     const int16_t* trail_colours = nullptr;
     const Backend* backend = nullptr; // shows it; null: nothing does
-    FILE* png = nullptr;
-    std::string png_path;
+    OutputFile png; // --inspector-png, whole or absent as the other outputs
     uint64_t next_frame_ns = 0;
 };
 
@@ -47,14 +44,6 @@ void follow_screen(const Framebuffer& screen) {
         inspector_set_colours(*view.inspector, view.trail_colours, screen.palette, screen.colours);
 }
 
-// The PNG is removed whenever no whole picture goes into it (but never a
-// device such as /dev/null).
-void remove_png(void) {
-    struct stat status;
-    if (stat(view.png_path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-        std::remove(view.png_path.c_str());
-}
-
 void let_go(void) {
     if (view.inspector) orbit_tap_unlisten(feed, view.inspector.get());
     view = View{};
@@ -62,19 +51,19 @@ void let_go(void) {
 
 bool save_png(void) {
     Inspector& in = *view.inspector;
-    if (const Framebuffer* screen = graph_screen()) follow_screen(*screen);
-    inspector_settle(in);
-    std::string error;
-    errno = 0;
-    bool saved = rgb_png_write(view.png, in.picture, &error);
-    if (std::fclose(view.png) != 0 && saved) {
-        saved = false;
-        error = errno ? std::strerror(errno) : "write error";
+    const Framebuffer* screen = graph_screen();
+    std::string error = "no screen was opened";
+    if (screen) {
+        follow_screen(*screen);
+        inspector_settle(in);
+        if (rgb_png_write(view.png.file, in.picture, &error)) {
+            if (output_commit(&view.png, &error)) return true;
+            platform_report("cannot write " + view.png.name + ": " + error);
+            return false;
+        }
     }
-    view.png = nullptr;
-    if (saved) return true;
-    platform_report("cannot write " + view.png_path + ": " + error);
-    remove_png();
+    platform_report("cannot write " + view.png.name + ": " + error);
+    output_abandon(&view.png);
     return false;
 }
 
@@ -96,7 +85,7 @@ void draw_and_show(const Framebuffer& screen) {
     if (open) return;
     // The user closed the inspector: the program goes on as if it never was.
     view.backend = nullptr;
-    if (!view.png) let_go();
+    if (!view.png.file) let_go();
 }
 
 } // namespace
@@ -105,14 +94,14 @@ bool inspector_view_open(const Options& options, const int16_t* trail_colours) {
     view = View{};
     const bool shown = options.inspector && !options.headless;
     if (!trail_colours || (!shown && options.inspector_png_path.empty())) return true;
-    view.png_path = options.inspector_png_path;
-    if (!view.png_path.empty() && !(view.png = std::fopen(view.png_path.c_str(), "wb"))) {
-        platform_report("cannot write " + view.png_path + ": " + std::strerror(errno));
+    const std::string& path = options.inspector_png_path;
+    std::string error;
+    if (!path.empty() && !output_open(path, &view.png, &error)) {
+        platform_report("cannot write " + path + ": " + error);
         return false;
     }
     view.inspector = std::make_unique<Inspector>();
     view.trail_colours = trail_colours;
-    std::string error;
     if (!inspector_open(*view.inspector, &error)) {
         platform_report("cannot open the inspector: " + error);
         inspector_view_abandon();
@@ -125,7 +114,7 @@ bool inspector_view_open(const Options& options, const int16_t* trail_colours) {
 void inspector_view_attach(const Backend& backend) {
     if (view.inspector && backend.show_view && backend.live) view.backend = &backend;
     // Nothing shows it and no file wants it: as if never asked for.
-    else if (!view.png) let_go();
+    else if (!view.png.file) let_go();
 }
 
 void inspector_view_frame(const Framebuffer& screen, uint64_t now_ns) {
@@ -141,15 +130,12 @@ bool inspector_view_pending(void) {
 }
 
 bool inspector_view_finish(void) {
-    const bool saved = !view.png || save_png();
+    const bool saved = !view.png.file || save_png();
     let_go();
     return saved;
 }
 
 void inspector_view_abandon(void) {
-    if (view.png) {
-        std::fclose(view.png);
-        remove_png();
-    }
+    if (view.png.file) output_abandon(&view.png);
     let_go();
 }

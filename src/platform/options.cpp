@@ -5,7 +5,7 @@
 namespace {
 
 enum class OptionId { help, version, headless, keys, keys_file, png, trace, adapter, scale,
-                      fullscreen, inspector, inspector_png };
+                      fullscreen, record, record_every, orbit_csv, rate, inspector, inspector_png };
 
 struct OptionSpec {
     const char* name;
@@ -14,11 +14,15 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec option_specs[] = {
-    {"--help", OptionId::help, false},         {"--version", OptionId::version, false},
+    {"--help", OptionId::help, false},         {"-h", OptionId::help, false},
+    {"--version", OptionId::version, false},
     {"--headless", OptionId::headless, false}, {"--keys", OptionId::keys, true},
     {"--keys-file", OptionId::keys_file, true}, {"--png", OptionId::png, true},
     {"--trace", OptionId::trace, true},        {"--adapter", OptionId::adapter, true},
     {"--scale", OptionId::scale, true},        {"--fullscreen", OptionId::fullscreen, false},
+    {"--record", OptionId::record, true},      {"--record-every", OptionId::record_every, true},
+    {"--orbit-csv", OptionId::orbit_csv, true},
+    {"--rate", OptionId::rate, true},
     {"--inspector", OptionId::inspector, false}, {"--inspector-png", OptionId::inspector_png, true},
 };
 
@@ -40,21 +44,41 @@ bool parse_adapter(const std::string& text, Adapter* adapter) {
     return true;
 }
 
-bool parse_scale(const std::string& text, int* scale) {
-    if (text.empty() || text.size() > 3) return false;
-    int value = 0;
+// A whole number from 1 to limit, in decimal digits only.
+bool parse_bounded(const std::string& text, uint32_t limit, uint32_t* number) {
+    if (text.empty() || text.size() > std::to_string(limit).size()) return false;
+    uint32_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
+        value = value * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (value < 1 || value > max_scale) return false;
-    *scale = value;
+    if (value < 1 || value > limit) return false;
+    *number = value;
+    return true;
+}
+
+bool parse_scale(const std::string& text, int* scale) {
+    uint32_t value;
+    if (!parse_bounded(text, max_scale, &value)) return false;
+    *scale = static_cast<int>(value);
+    return true;
+}
+
+bool parse_every(const std::string& text, uint32_t* every) {
+    if (text.empty() || text.size() > 7) return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (value < 1 || value > max_record_every) return false;
+    *every = value;
     return true;
 }
 
 bool names_a_file(OptionId id) {
     return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace ||
-           id == OptionId::inspector_png;
+           id == OptionId::record || id == OptionId::orbit_csv || id == OptionId::inspector_png;
 }
 
 // False with *error when the value does not suit the option.
@@ -92,8 +116,47 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
         }
         break;
     case OptionId::fullscreen: options->fullscreen = true; break;
+    case OptionId::rate:
+        if (!parse_bounded(value, max_rate, &options->rate)) {
+            *error = "--rate takes a whole number from 1 to " + std::to_string(max_rate) +
+                     ", not '" + value + "'";
+            return false;
+        }
+        break;
+    case OptionId::record: options->record_path = value; break;
+    case OptionId::record_every:
+        if (!parse_every(value, &options->record_every)) {
+            *error = "--record-every takes a whole number from 1 to " +
+                     std::to_string(max_record_every) + ", not '" + value + "'";
+            return false;
+        }
+        break;
+    case OptionId::orbit_csv: options->orbit_csv_path = value; break;
     case OptionId::inspector: options->inspector = true; break;
     case OptionId::inspector_png: options->inspector_png_path = value; break;
+    }
+    return true;
+}
+
+// Options that cannot go together, once the whole line has been read.
+bool check_combination(const Options& options, bool keys_given, bool keys_file_given,
+                       std::string* error) {
+    if (keys_given && keys_file_given) {
+        *error = "--keys and --keys-file cannot be given together";
+        return false;
+    }
+    if (options.headless && options.scale) {
+        *error = "--scale has no effect with --headless, which opens no window";
+        return false;
+    }
+    if (options.headless && options.fullscreen) {
+        *error = "--fullscreen has no effect with --headless, which opens no window";
+        return false;
+    }
+    if (options.headless && options.inspector) {
+        *error = "--inspector has no effect with --headless, which opens no window;"
+                 " --inspector-png FILE saves its picture";
+        return false;
     }
     return true;
 }
@@ -103,6 +166,7 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
 bool parse_options(int argc, const char* const* argv, bool svga_build, Options* options,
                    std::string* error) {
     *options = Options{};
+    bool keys_given = false, keys_file_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.empty() || arg[0] != '-') {
@@ -132,8 +196,10 @@ bool parse_options(int argc, const char* const* argv, bool svga_build, Options* 
         }
         if (!apply_option(*spec, value, options, error)) return false;
         if (options->help || options->version) return true;
+        keys_given = keys_given || spec->id == OptionId::keys;
+        keys_file_given = keys_file_given || spec->id == OptionId::keys_file;
     }
-    return true;
+    return check_combination(*options, keys_given, keys_file_given, error);
 }
 
 std::string short_usage(const char* name, bool svga_build) {
@@ -141,8 +207,8 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--headless] [--keys SCRIPT | --keys-file FILE] [--png FILE]"
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
-    return usage + " [--scale N] [--fullscreen] [--inspector] [--inspector-png FILE] [--help]"
-                   " [--version]\n";
+    return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
+                   " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--help] [--version]\n";
 }
 
 std::string full_usage(const char* name, bool svga_build, bool has_window) {
@@ -160,19 +226,46 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
                    "                     key script only\n";
     usage +=
         "  --keys SCRIPT      keys to press first, then the keyboard takes over\n"
-        "  --keys-file FILE   the key script, read from FILE\n"
+        "  --keys-file FILE   the key script, read from FILE (not with --keys)\n"
         "  --png FILE         save the final screen to FILE as a PNG\n"
         "  --trace FILE       write one line per graphics and keyboard call to FILE\n";
     if (!svga_build)
         usage += "  --adapter ADAPTER  the adapter to find: vga (the default), ega or cga\n";
+    usage += svga_build
+                 ? "  --scale N          N window pixels per screen pixel: 1024 x 768 at 1\n"
+                   "                     (default: the largest whole N that fits the display)\n"
+                 : "  --scale N          N window pixels per screen pixel across, the picture 4:3:\n"
+                   "                     640 x 480 at 1 for VGA and EGA, 320 x 240 for CGA\n"
+                   "                     (default: the largest whole N that fits the display)\n";
     usage +=
-        "  --scale N          window pixels per screen pixel (default: the largest that fits)\n"
+        "  --rate N           automatic mode takes at most N steps a second (1 to 1000000;\n"
+        "                     default: as fast as the machine goes)\n"
         "  --fullscreen       fill the whole display\n"
+        "  --record FILE.gif  record the screen into FILE.gif as an animated GIF: each\n"
+        "                     frame shown, headless each step at 30 a second\n"
+        "  --record-every K   keep one frame in K (default 1)\n"
+        "  --orbit-csv FILE   write each step of the orbit to FILE: restart, n, c, z_n,\n"
+        "                     the pixel, whether it escaped\n"
         "  --inspector        the inspector in a second window: the Julia set of c with the\n"
         "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
         "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
-        "  --help             show this text\n"
+        "  -h, --help         show this text\n"
         "  --version          show the version\n"
+        "\n"
+        "Keys and mouse:\n"
+        "  any other key, S        one step of the orbit (manual mode)\n"
+        "  Left Right Up Down      move c by the step\n"
+        "  Home End PgUp PgDn      move c by 32 steps (left, right, up, down)\n"
+        "  *  /                    double / halve the step (from 2^-25 to 2^-5)\n"
+        "  A, M                    switch between manual and automatic stepping\n"
+        "  L, P                    switch the trail between lines and points\n"
+        "  R                       restart the orbit at c\n"
+        "  other letters, Space, keypad - +, Ins, Del\n"
+        "                          in automatic mode: pause (one beep) until the next key\n"
+        "  Esc                     one more step, then quit (exit status 255)\n"
+        "  left click or drag      in the plot area: c to the point under the pointer,\n"
+        "                          on the grid of the step, and restart\n"
+        "  wheel up / down         double / halve the pace (1 step a second to full speed)\n"
         "\n"
         "A key script is a list of tokens separated by white space:\n"
         "  r  R  *  /  1 ...    the key that types this character on a US keyboard\n"
@@ -181,6 +274,10 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
         "  0x1F73               a key code: scan code and character, four hex digits\n"
         "  KEY*N                the key N times, e.g. Home*21\n"
         "  wait:N               the next N polls for a key find none\n"
-        "Headless, the run ends when the script does.\n";
+        "  click:X,Y            a left click on screen pixel X,Y (0,0 the top left)\n"
+        "  drag:X,Y             the pointer moved to X,Y with the button held\n"
+        "Headless, the run ends when the script does; in a window a key typed ends the\n"
+        "script at once. --scale, --fullscreen and --inspector need the window: they are\n"
+        "refused with --headless. An output FILE of - is standard output.\n";
     return usage;
 }

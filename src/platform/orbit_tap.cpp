@@ -36,7 +36,8 @@ bool orbit_tap_listen(OrbitListener listener, void* context) {
 void orbit_tap_unlisten(OrbitListener listener, void* context) {
     int kept = 0;
     for (int i = 0; i < listener_count; i++)
-        if (listeners[i].call != listener || listeners[i].context != context) listeners[kept++] = listeners[i];
+        if (listeners[i].call != listener || listeners[i].context != context)
+            listeners[kept++] = listeners[i];
     listener_count = kept;
     orbit_tap_on = listener_count > 0;
 }

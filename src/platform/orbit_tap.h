@@ -13,7 +13,7 @@ struct OrbitSample {
     bool escaped;        // it lies on or beyond the border of the plot area
 };
 
-extern bool orbit_tap_on;            // the program builds a sample only when set
+extern bool orbit_tap_on;             // the program builds a sample only when set
 void orbit_tap(const OrbitSample& s); // after each step, and with n = 0 at each restart
 
 // A listener is called with each sample, in the order they were added, with

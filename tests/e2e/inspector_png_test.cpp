@@ -132,10 +132,16 @@ TEST(InspectorPng, AFileThatCannotBeWrittenEndsTheRunAtOnceAndLeavesNothing) {
     }
 }
 
-TEST(InspectorPng, TheWindowOptionHeadlessChangesNothing) {
+TEST(InspectorPng, TheWindowsInspectorIsRefusedHeadlessAndTheOptionsChangeNothingElse) {
     const std::string dir = scratchdir();
-    const RunResult with = runprogram(VELMIRAN_BIN, {"--headless", "--inspector", "--keys", "End*3 s*20",
-                                                     "--png", dir + "/with.png", "--trace", dir + "/with"});
+    const RunResult refused = runprogram(VELMIRAN_BIN, {"--headless", "--inspector", "--png", dir + "/no.png"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.rfind("velmiran: --inspector has no effect with --headless", 0), 0u) << refused.err;
+    EXPECT_FALSE(fileexists(dir + "/no.png"));
+
+    const RunResult with = runprogram(VELMIRAN_BIN, {"--headless", "--inspector-png", dir + "/i.png", "--keys",
+                                                     "End*3 s*20", "--png", dir + "/with.png", "--trace",
+                                                     dir + "/with"});
     const RunResult without = runprogram(VELMIRAN_BIN, {"--headless", "--keys", "End*3 s*20", "--png",
                                                         dir + "/without.png", "--trace", dir + "/without"});
     EXPECT_EQ(with.status, 0) << with.err;
@@ -143,6 +149,15 @@ TEST(InspectorPng, TheWindowOptionHeadlessChangesNothing) {
     EXPECT_EQ(with.err, "");
     EXPECT_EQ(readfile(dir + "/with.png"), readfile(dir + "/without.png"));
     EXPECT_EQ(readfile(dir + "/with"), readfile(dir + "/without"));
+}
+
+TEST(InspectorPng, OneFileCannotTakeTwoOutputs) {
+    const std::string dir = scratchdir();
+    const RunResult run = runprogram(VELMIRAN_BIN, {"--headless", "--png", dir + "/x.png", "--inspector-png",
+                                                    dir + "/x.png"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--inspector-png"), std::string::npos) << run.err;
+    EXPECT_FALSE(fileexists(dir + "/x.png"));
 }
 
 } // namespace

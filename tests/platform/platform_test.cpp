@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,9 +34,19 @@ Started start(std::vector<std::string> args, const ProgramInfo& info = standard)
     return {status, out, testing::internal::GetCapturedStderr()};
 }
 
+// Removed when the tests end, passed or failed.
+struct ScratchDirs {
+    std::vector<std::string> dirs;
+    ~ScratchDirs() {
+        for (const std::string& dir : dirs) std::filesystem::remove_all(dir);
+    }
+};
+ScratchDirs scratch_dirs;
+
 std::string scratch_dir() {
-    std::string dir = testing::TempDir() + "platform_test_XXXXXX";
+    std::string dir = (std::filesystem::temp_directory_path() / "platform_test_XXXXXX").string();
     EXPECT_NE(mkdtemp(&dir[0]), nullptr);
+    scratch_dirs.dirs.push_back(dir);
     return dir;
 }
 
@@ -76,6 +87,23 @@ TEST(PlatformStart, EndsAtOnceWithTheRightStatusAndMessage) {
         EXPECT_EQ(started.err.rfind(c.err, 0), 0u) << started.err;
         EXPECT_EQ(started.out, "");
     }
+}
+
+TEST(PlatformStart, WithoutAWindowTheWindowsOptionsAreUsageErrors) {
+    for (const char* option : {"--scale=2", "--fullscreen"}) {
+        Started started = start({option});
+        EXPECT_EQ(started.status, 2) << option;
+        std::string name = std::string(option).substr(0, std::string(option).find('='));
+        EXPECT_EQ(started.err.rfind("velmiran: " + name +
+                                        " has no effect in this build, which has no window\n"
+                                        "usage: velmiran [",
+                                    0),
+                  0u)
+            << started.err;
+    }
+    Started help = start({"-h"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("This build has no window"), std::string::npos) << help.out;
 }
 
 TEST(PlatformStart, HelpAndVersionGoToStdout) {
@@ -213,7 +241,7 @@ TEST(PlatformFinish, WritesAndClosesTheTrace) {
     std::string path = scratch_dir() + "/trace.txt";
     ASSERT_EQ(start({"--headless", "--trace", path}).status, -1);
     ASSERT_NE(trace_file, nullptr);
-    EXPECT_TRUE(exists(path)); // created before the run
+    EXPECT_FALSE(exists(path)); // written beside it, put in place at the finish
     trace_line("keystruck() -> %d", 0);
     trace_line("pressedkey() -> 0x%04X", 0x011B);
     EXPECT_EQ(platform_finish(255), 255);
@@ -266,7 +294,7 @@ TEST(PlatformFinish, APngWithNoScreenIsReportedAndRemoved) {
     graph_reset();
     std::string path = scratch_dir() + "/a.png";
     ASSERT_EQ(start({"--headless", "--png", path}).status, -1);
-    EXPECT_TRUE(exists(path));
+    EXPECT_FALSE(exists(path));
     testing::internal::CaptureStderr();
     int status = platform_finish(0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
