@@ -7,6 +7,7 @@
 #               with no more threads than a run without it; closing the window ends it
 #   close-main  closing the program's window ends the run, inspector and all, with status 0
 #   idle        once drawn, the inspector lets the waiting program use no CPU
+#   pointer     a click or a drag in the inspector reaches the program not at all
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 
@@ -199,6 +200,21 @@ idle)
     [ "$used" -le 10 ] || fail "the waiting program used $used ticks of CPU in 2 s with the inspector open"
     "$close_window" "$window"
     wait_for_exit
+    ;;
+pointer)
+    start_xvfb
+    start_window --inspector
+    # Where the program's own window would take c to the click.
+    xdotool mousemove --window "$inspector" 300 200 click 1 ||
+        fail "xdotool could not click the inspector"
+    xdotool mousemove --window "$inspector" 200 100 mousedown 1 mousemove --window "$inspector" 250 150 \
+        mouseup 1 || fail "xdotool could not drag in the inspector"
+    press s s
+    headless_screen "s s" "$work/expected.png"
+    expect_shows "$window" "$work/expected.png" "after clicks in the inspector"
+    "$close_window" "$window"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
     ;;
 *)
     fail "unknown case $case_name"
