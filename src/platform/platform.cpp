@@ -346,6 +346,10 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
         return usage_error(std::string(options.scale ? "--scale" : "--fullscreen") +
                                " has no effect in this build, which has no window",
                            info.svga_build);
+    if (!info.display && options.inspector)
+        return usage_error("--inspector has no effect in this build, which has no window;"
+                           " --inspector-png FILE saves its picture",
+                           info.svga_build);
     if (!load_key_script(options)) return 2;
     run.state.rate = options.rate;
     driver_files_use(driver_files_default_dirs());
