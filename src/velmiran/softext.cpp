@@ -66,28 +66,45 @@ softext softext_pack(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
     return make(s, static_cast<int32_t>(hi >> 63), hi);
 }
 
-softext softext_addspecial(softext a, softext b, bool subtract) {
+// Exponents 64 or more apart: y lies wholly below x's significand, and one
+// sticky bit for all of it decides the rounding as well as y itself would.
+softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my) {
+    const uint32_t d = static_cast<uint32_t>(ex - ey);
+    const uint64_t lo = d >= 128 ? 1 : d == 64 ? my : (my >> (d - 64)) | static_cast<uint64_t>((my << (128 - d)) != 0);
+    if (sx == sy) return softext_round<true>(sx, ex, mx, lo);
+    // x - y: mx shrinks by one and the complement of lo is what remains of it
+    uint64_t hi = mx - 1, rest = 0 - lo;
+    if (!(hi >> 63)) {
+        hi = (hi << 1) | (rest >> 63);
+        rest <<= 1;
+        ex--;
+    }
+    return softext_round<true>(sx, ex, hi, rest);
+}
+
+softext softext_addslow(softext a, softext b, bool subtract) {
     if (softext_isnan(a) || softext_isnan(b)) return nanresult(a, b);
     if (subtract) b.s ^= 1;
+    if (softext_normal(a) && softext_normal(b)) return softext_addcore<true>(a.s, a.e, a.m, b.s, b.e, b.m);
     if (a.e == softext_maxexp) return b.e == softext_maxexp && a.s != b.s ? indefinite() : a;
     if (b.e == softext_maxexp) return b;
     if (iszero(a)) return iszero(b) ? make(a.s & b.s, 0, 0) : b;
     if (iszero(b)) return a;
     normalise(&a);
     normalise(&b);
-    if (softext_magless(a, b)) return softext_addcore(b.s, b.e, b.m, a.s, a.e, a.m);
-    return softext_addcore(a.s, a.e, a.m, b.s, b.e, b.m);
+    return softext_addcore<true>(a.s, a.e, a.m, b.s, b.e, b.m);
 }
 
-softext softext_mulspecial(softext a, softext b) {
+softext softext_mulslow(softext a, softext b) {
     if (softext_isnan(a) || softext_isnan(b)) return nanresult(a, b);
     const uint32_t s = a.s ^ b.s;
+    if (softext_normal(a) && softext_normal(b)) return softext_mulcore<true>(s, a.e, a.m, b.e, b.m);
     if (a.e == softext_maxexp || b.e == softext_maxexp)
         return iszero(a) || iszero(b) ? indefinite() : infinity(s);
     if (iszero(a) || iszero(b)) return make(s, 0, 0);
     normalise(&a);
     normalise(&b);
-    return softext_mulcore(s, a.e, a.m, b.e, b.m);
+    return softext_mulcore<true>(s, a.e, a.m, b.e, b.m);
 }
 
 // Zeros, subnormals, infinities and NaNs; the FPU quietens a signalling NaN as it loads it.

@@ -2,8 +2,8 @@
 // integer bit explicit and a 15-bit exponent, every result the FPU gives in
 // its default modes (round to nearest even, 64-bit precision, exceptions
 // masked) reproduced bit for bit with integer arithmetic alone. The common
-// case, normal operands and a normal result, is inline; zeros, subnormals,
-// infinities, NaNs and results beyond the range go out of line.
+// case, normal operands of moderate exponents, is inline; zeros, subnormals,
+// infinities, NaNs and the far ends of the range go out of line.
 #pragma once
 
 #include <cstdint>
@@ -16,26 +16,32 @@ struct softext {
 
     softext() = default;
     softext(double d); // exact, as the FPU loads a double
+    explicit softext(int32_t i); // exact, as the FPU loads an integer
     explicit operator double() const; // rounded to nearest even, as the FPU stores one
 
     static softext frombits(uint16_t signexp, uint64_t significand);
     uint16_t signexp() const { return static_cast<uint16_t>(s << 15 | static_cast<uint32_t>(e)); }
 };
 
+// The hot operations are forced inline: a call's shuffle of operands costs
+// as much as the operation.
+#if defined(__GNUC__)
+#define SOFTEXT_INLINE inline __attribute__((always_inline))
+#else
+#define SOFTEXT_INLINE inline
+#endif
+
 enum : int32_t { softext_bias = 16383, softext_maxexp = 0x7fff };
 constexpr uint64_t softext_top = uint64_t(1) << 63;
 
-// Out of line: everything but normal operands with a normal result.
-softext softext_addspecial(softext a, softext b, bool subtract);
-softext softext_mulspecial(softext a, softext b);
+// Out of line: results beyond the normal range, and conversions of what is not a normal number.
 softext softext_pack(uint32_t s, int32_t e, uint64_t hi, uint64_t lo);
 softext softext_fromdoublespecial(uint64_t bits);
 uint64_t softext_todoublespecial(softext v);
 
-inline bool softext_normal(softext v) { return static_cast<uint32_t>(v.e - 1) < softext_maxexp - 1; }
-inline bool softext_isnan(softext v) { return v.e == softext_maxexp && v.m != softext_top; }
+SOFTEXT_INLINE bool softext_isnan(softext v) { return v.e == softext_maxexp && v.m != softext_top; }
 
-inline int softext_clz(uint64_t v) {
+SOFTEXT_INLINE int softext_clz(uint64_t v) {
 #if defined(__GNUC__)
     return __builtin_clzll(v);
 #else
@@ -46,7 +52,7 @@ inline int softext_clz(uint64_t v) {
 }
 
 // The full 128-bit product of two 64-bit words, high word first.
-inline void softext_mul128(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo) {
+SOFTEXT_INLINE void softext_mul128(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo) {
 #if defined(__SIZEOF_INT128__) && !defined(VELMIRAN_SOFTEXT_PORTABLE)
     __extension__ typedef unsigned __int128 u128;
     const u128 p = static_cast<u128>(a) * b;
@@ -64,9 +70,14 @@ inline void softext_mul128(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo) {
 // Rounds hi:lo, hi normalised, to the 64 bits of hi: to nearest, ties to even.
 // A carry out of the significand makes the next exponent's power of two,
 // which past the largest exponent is exactly the encoding of infinity.
-inline softext softext_round(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
-    if (static_cast<uint32_t>(e - 1) >= softext_maxexp - 1) return softext_pack(s, e, hi, lo);
-    hi += (lo > softext_top) | ((lo == softext_top) & hi);
+// Unchecked, e is known to lie in the normal range.
+template <bool checked>
+SOFTEXT_INLINE softext softext_round(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
+    if (checked && static_cast<uint32_t>(e - 1) >= softext_maxexp - 1) return softext_pack(s, e, hi, lo);
+    // Up when lo, and half of hi's lowest bit, exceed a half: lo plus just
+    // under a half, plus that bit, then carries out of the word.
+    const uint64_t sum = lo + (softext_top - 1) + (hi & 1);
+    hi += sum < lo;
     softext r;
     r.s = s;
     r.e = e;
@@ -78,91 +89,101 @@ inline softext softext_round(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
     return r;
 }
 
-// a + b for normalised significands with |a| >= |b|, the exponents possibly
-// below the normal range (from subnormal operands).
-inline softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb, int32_t eb,
-                               uint64_t mb) {
-    const uint32_t d = static_cast<uint32_t>(ea - eb);
-    uint64_t bhi, blo;
-    if (d == 0) {
-        bhi = mb;
-        blo = 0;
-    } else if (d < 64) {
-        bhi = mb >> d;
-        blo = mb << (64 - d);
-    } else if (d < 128) {
-        // What falls off the end only decides how a tie breaks: one sticky bit holds it.
-        bhi = 0;
-        blo = (d == 64 ? mb : mb >> (d - 64)) | static_cast<uint64_t>(d > 64 && (mb << (128 - d)) != 0);
-    } else {
-        bhi = 0;
-        blo = 1;
+softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my);
+
+// x + y for normalised significands with |x| >= |y|, the exponents possibly
+// below the normal range (from subnormal operands). y is shifted to align,
+// its bits that fall below x's kept in a second word: exact while the
+// exponents lie less than 64 apart, the common case; farther apart goes out
+// of line. The carry of a sum is shifted back in without a branch, being as
+// good as random in an orbit.
+template <bool checked>
+SOFTEXT_INLINE softext softext_addnear(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my) {
+    const uint32_t d = static_cast<uint32_t>(ex - ey);
+    if (d >= 64) return softext_addfar(sx, ex, mx, sy, ey, my);
+    const uint64_t yhi = my >> d, ylo = (my << (63 - d)) << 1;
+    if (sx == sy) {
+        uint64_t hi = mx + yhi;
+        const uint64_t carry = hi < mx;
+        const uint64_t lo = (ylo >> carry) | ((hi & carry) << 63) | (ylo & carry);
+        hi = (hi >> carry) | (carry << 63);
+        return softext_round<checked>(sx, ex + static_cast<int32_t>(carry), hi, lo);
     }
-    uint64_t hi, lo;
-    if (sa == sb) {
-        lo = blo;
-        hi = ma + bhi;
-        if (hi < ma) {
-            lo = (lo >> 1) | (hi << 63) | (lo & 1);
-            hi = (hi >> 1) | softext_top;
-            ea++;
-        }
-        return softext_round(sa, ea, hi, lo);
-    }
-    lo = 0 - blo;
-    hi = ma - bhi - (blo != 0);
-    if (hi == 0) {
+    uint64_t lo = 0 - ylo;
+    uint64_t hi = mx - yhi - (ylo != 0);
+    if (hi == 0) { // they cancelled down to the second word, which is exact
         if (lo == 0) return softext{}; // an exact zero is positive when rounding to nearest
         hi = lo;
         lo = 0;
-        ea -= 64;
+        ex -= 64;
     }
     const int n = softext_clz(hi);
-    if (n) {
-        hi = (hi << n) | (lo >> (64 - n));
-        lo <<= n;
-        ea -= n;
-    }
-    return softext_round(sa, ea, hi, lo);
+    hi = (hi << n) | ((lo >> 1) >> (63 - n));
+    lo <<= n;
+    return softext_round<checked>(sx, ex - n, hi, lo);
 }
 
-inline softext softext_add(softext a, softext b) {
-    if (a.e < b.e || (a.e == b.e && a.m < b.m)) {
-        const softext t = a;
-        a = b;
-        b = t;
-    }
-    return softext_addcore(a.s, a.e, a.m, b.s, b.e, b.m);
+template <bool checked>
+SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb, int32_t eb, uint64_t mb) {
+    if (ea < eb || (ea == eb && ma < mb)) return softext_addnear<checked>(sb, eb, mb, sa, ea, ma);
+    return softext_addnear<checked>(sa, ea, ma, sb, eb, mb);
 }
 
-inline softext softext_mulcore(uint32_t s, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb) {
+template <bool checked>
+SOFTEXT_INLINE softext softext_mulcore(uint32_t s, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb) {
     uint64_t hi, lo;
     softext_mul128(ma, mb, &hi, &lo);
     const int low = static_cast<int>(!(hi >> 63)); // 1.x times 1.y is below 2: one bit to the left
     hi = (hi << low) | ((lo >> 63) & static_cast<uint64_t>(low));
     lo <<= low;
-    return softext_round(s, ea + eb - softext_bias + 1 - low, hi, lo);
+    return softext_round<checked>(s, ea + eb - softext_bias + 1 - low, hi, lo);
 }
 
-inline softext operator+(softext a, softext b) {
-    if (softext_normal(a) && softext_normal(b)) return softext_add(a, b);
-    return softext_addspecial(a, b, false);
+// Exponents this close to the bias make every sum and product of the two a
+// normal number, so one test of the operands stands for all range checks.
+constexpr int32_t softext_moderate = 8190;
+SOFTEXT_INLINE bool softext_inrange(softext a, softext b) {
+    constexpr uint32_t width = 2 * softext_moderate + 1;
+    return (static_cast<uint32_t>(a.e - (softext_bias - softext_moderate)) < width) &
+           (static_cast<uint32_t>(b.e - (softext_bias - softext_moderate)) < width);
 }
 
-inline softext operator-(softext a, softext b) {
-    if (softext_normal(a) && softext_normal(b)) {
+SOFTEXT_INLINE bool softext_normal(softext v) { return static_cast<uint32_t>(v.e - 1) < softext_maxexp - 1; }
+
+// Out of line: the operations beyond the moderate range.
+softext softext_addslow(softext a, softext b, bool subtract);
+softext softext_mulslow(softext a, softext b);
+
+// A zero and a normal number, as every step on the real axis has, stay
+// inline too.
+SOFTEXT_INLINE softext operator+(softext a, softext b) {
+    if (softext_inrange(a, b)) return softext_addcore<false>(a.s, a.e, a.m, b.s, b.e, b.m);
+    if (b.m == 0 && softext_normal(a)) return a;
+    if (a.m == 0 && softext_normal(b)) return b;
+    return softext_addslow(a, b, false);
+}
+
+SOFTEXT_INLINE softext operator-(softext a, softext b) {
+    if (softext_inrange(a, b)) return softext_addcore<false>(a.s, a.e, a.m, b.s ^ 1, b.e, b.m);
+    if (b.m == 0 && softext_normal(a)) return a;
+    if (a.m == 0 && softext_normal(b)) {
         b.s ^= 1;
-        return softext_add(a, b);
+        return b;
     }
-    return softext_addspecial(a, b, true);
+    return softext_addslow(a, b, true);
 }
 
-inline softext operator*(softext a, softext b) {
-    if (softext_normal(a) && softext_normal(b)) return softext_mulcore(a.s ^ b.s, a.e, a.m, b.e, b.m);
-    return softext_mulspecial(a, b);
+SOFTEXT_INLINE softext operator*(softext a, softext b) {
+    if (softext_inrange(a, b)) return softext_mulcore<false>(a.s ^ b.s, a.e, a.m, b.e, b.m);
+    if ((a.m == 0 || b.m == 0) && a.e != softext_maxexp && b.e != softext_maxexp) {
+        softext zero;
+        zero.s = a.s ^ b.s;
+        return zero;
+    }
+    return softext_mulslow(a, b);
 }
 
-inline softext::softext(double d) {
+SOFTEXT_INLINE softext::softext(double d) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     const uint32_t exponent = static_cast<uint32_t>(bits >> 52) & 0x7ff;
@@ -170,15 +191,26 @@ inline softext::softext(double d) {
         m = (bits << 11) | softext_top;
         e = static_cast<int32_t>(exponent) + softext_bias - 1023;
         s = static_cast<uint32_t>(bits >> 63);
+    } else if ((bits << 1) == 0) {
+        s = static_cast<uint32_t>(bits >> 63);
     } else {
         *this = softext_fromdoublespecial(bits);
     }
 }
 
+SOFTEXT_INLINE softext::softext(int32_t i) {
+    if (i == 0) return;
+    const uint64_t magnitude = i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
+    const int n = softext_clz(magnitude);
+    m = magnitude << n;
+    e = softext_bias + 63 - n;
+    s = i < 0;
+}
+
 // A normal double takes the top 53 bits, rounded on the 11 below; adding the
 // significand, integer bit included, to the exponent one lower carries a
 // rounding overflow into the exponent, up to infinity.
-inline softext::operator double() const {
+SOFTEXT_INLINE softext::operator double() const {
     const int32_t exponent = e - softext_bias + 1023;
     uint64_t bits;
     if (static_cast<uint32_t>(exponent - 1) < 0x7fe) {
@@ -186,6 +218,8 @@ inline softext::operator double() const {
         uint64_t q = m >> 11;
         q += (rest > 0x400) | ((rest == 0x400) & q);
         bits = (static_cast<uint64_t>(s) << 63) + (static_cast<uint64_t>(exponent - 1) << 52) + q;
+    } else if (m == 0) {
+        bits = static_cast<uint64_t>(s) << 63;
     } else {
         bits = softext_todoublespecial(*this);
     }
@@ -195,25 +229,27 @@ inline softext::operator double() const {
 }
 
 // Toward zero, for values whose magnitude is below 2^63.
-inline int64_t truncated(softext v) {
+SOFTEXT_INLINE int64_t truncated(softext v) {
     const int32_t k = v.e - softext_bias;
     if (k < 0) return 0;
     const int64_t r = static_cast<int64_t>(v.m >> (63 - k));
     return v.s ? -r : r;
 }
 
-inline bool softext_magless(softext a, softext b) { return a.e < b.e || (a.e == b.e && a.m < b.m); }
+SOFTEXT_INLINE bool softext_magless(softext a, softext b) { return a.e < b.e || (a.e == b.e && a.m < b.m); }
 
-inline bool operator<(softext a, softext b) {
-    if (softext_isnan(a) || softext_isnan(b)) return false;
+// Branches, not a branch-free key: in a mapping the signs and magnitudes
+// compared hardly ever change from one step to the next.
+SOFTEXT_INLINE bool softext_less(softext a, softext b) {
     if (a.s != b.s) return a.s && (a.m | b.m) != 0; // -0 < +0 is false
     return a.s ? softext_magless(b, a) : softext_magless(a, b);
 }
+
+SOFTEXT_INLINE bool operator<(softext a, softext b) { return !softext_isnan(a) && !softext_isnan(b) && softext_less(a, b); }
 inline bool operator>(softext a, softext b) { return b < a; }
-inline bool operator==(softext a, softext b) {
-    if (softext_isnan(a) || softext_isnan(b)) return false;
-    return (a.m == b.m && a.e == b.e && a.s == b.s) || (a.m | b.m) == 0;
+SOFTEXT_INLINE bool operator<=(softext a, softext b) {
+    return !softext_isnan(a) && !softext_isnan(b) && !softext_less(b, a);
 }
-inline bool operator!=(softext a, softext b) { return !(a == b); }
-inline bool operator<=(softext a, softext b) { return a < b || a == b; }
 inline bool operator>=(softext a, softext b) { return b <= a; }
+inline bool operator==(softext a, softext b) { return a <= b && b <= a; }
+inline bool operator!=(softext a, softext b) { return !(a == b); }

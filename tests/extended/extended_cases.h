@@ -69,6 +69,10 @@ __attribute__((noinline)) inline long double hardfromdouble(double d) {
     volatile double v = d;
     return v;
 }
+__attribute__((noinline)) inline long double hardfromint(int32_t i) {
+    volatile int32_t v = i;
+    return v;
+}
 __attribute__((noinline)) inline double hardtodouble(long double x) {
     volatile long double v = x;
     return static_cast<double>(v);
