@@ -26,8 +26,10 @@ bench: build
 	$(BUILD)/velmiran_bench --benchmark_min_time=0.2
 	bench/floor.sh $(BUILD)
 	bench/run.sh $(BUILD)
+	bench/extended.sh $(BUILD)
 
-# Not part of test: 100 million steps and valgrind, about two minutes.
+# Not part of test: 100 million steps and valgrind, about two minutes, and a
+# billion cases of the software extended type, a minute or two on all cores.
 soak: build
 	scripts/soak.sh $(BUILD)
 

@@ -2,7 +2,8 @@
 # The whole step with the FPU's extended arithmetic and with the software
 # type, as a table: the two benchmark builds run in turns, so a slow spell of
 # a shared machine falls on both alike, and each figure is the median of the
-# turns. Then the arithmetic alone, side by side in one run.
+# turns, each without address randomisation so both builds keep one memory
+# layout. Then the arithmetic alone, side by side in one run.
 # Usage: bench/extended.sh BUILD_DIR
 set -e
 BUILD=${1:-build}
@@ -14,7 +15,7 @@ trap 'rm -rf "$scratch"' EXIT
 turn=0
 while [ $turn -lt "$TURNS" ]; do
     for build in velmiran_bench velmiran_bench_soft; do
-        "$BUILD/$build" --benchmark_filter='BM_Step' --benchmark_min_time=0.1 --benchmark_format=csv 2>/dev/null |
+        setarch "$(uname -m)" -R "$BUILD/$build" --benchmark_filter='BM_Step' --benchmark_min_time=0.1 --benchmark_format=csv 2>/dev/null |
             awk -F, -v b=$build '/^"BM_Step/ { print b, $1, $4 }' >>"$scratch/times"
     done
     turn=$((turn + 1))

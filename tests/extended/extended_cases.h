@@ -97,6 +97,25 @@ __attribute__((noinline)) inline CMPLX hardsquare(CMPLX z, CMPLX c) { return orb
 __attribute__((noinline)) inline int16_t hardcolumn(const IMAGE* im, double v) { return columnof<long double>(im, v); }
 __attribute__((noinline)) inline int16_t hardrow(const IMAGE* im, double v) { return rowof<long double>(im, v); }
 
+// The 640 x 480 screen and the 1024 x 768 one, whose columns are twice as wide.
+inline IMAGE screenof(bool svga) {
+    IMAGE im{};
+    im.midx = svga ? 511 : 319;
+    im.midy = svga ? 372 : 233;
+    im.diff = svga ? 248 : 155;
+    im.xfact = svga ? 2 : 1;
+    return im;
+}
+
+// A signalling NaN as a quiet one. Which NaN the FPU gives for a NaN plus a
+// signalling NaN double depends on whether the compiler loaded that double
+// first (optimised builds add it straight from memory, unoptimised ones load
+// it), so no type could match both; no orbit reaches a NaN.
+inline double quietened(double d) {
+    const uint64_t b = dbits(d);
+    return std::isnan(d) ? fromdbits(b | uint64_t(1) << 51) : d;
+}
+
 inline softext softop(int op, softext a, softext b) { return op == 0 ? a + b : op == 1 ? a - b : a * b; }
 inline int softcompare(softext a, softext b) { return comparisons<softext>(a, b); }
 

@@ -122,34 +122,24 @@ TEST(SoftExtended, ComparesAndTruncatesAsTheFpu) {
     }
 }
 
-// A signalling NaN as a quiet one. Which NaN the FPU gives for a NaN plus a
-// signalling NaN double depends on whether the compiler loaded that double
-// first (optimised builds add it straight from memory, unoptimised ones load
-// it), so no type could match both; no orbit reaches a NaN.
-double quietened(double d) {
-    const uint64_t b = dbits(d);
-    return std::isnan(d) ? fromdbits(b | uint64_t(1) << 51) : d;
-}
-
 // The step and the mapping as the program evaluates them, on doubles of
 // every kind and on orbits near the border of the set.
 TEST(SoftExtended, StepsAndMapsAsTheFpu) {
     Failures failures;
     Operands gen(seed() + 4);
-    IMAGE screens[2] = {};
-    screens[0].midx = 319, screens[0].midy = 233, screens[0].diff = 155, screens[0].xfact = 1;
-    screens[1].midx = 511, screens[1].midy = 372, screens[1].diff = 248, screens[1].xfact = 2;
+    const IMAGE screens[2] = {screenof(false), screenof(true)};
     for (uint64_t n = 0; n < casecount(); n++) {
         const CMPLX z = {gen.anydouble(), gen.anydouble()};
         const CMPLX c = {quietened(gen.anydouble()), quietened(gen.anydouble())};
         const IMAGE& im = screens[n & 1];
-        const std::string what = "z = " + str(z.real) + " + " + str(z.imag) + "i, c = " + str(c.real) +
-                                 " + " + str(c.imag) + "i";
+        auto what = [&] {
+            return "z = " + str(z.real) + " + " + str(z.imag) + "i, c = " + str(c.real) + " + " + str(c.imag) + "i";
+        };
         const CMPLX got = orbitsquare<softext>(z, c), want = hardsquare(z, c);
-        EXPECT_SAME(dbits(got.real), dbits(want.real), "real part of " + what);
-        EXPECT_SAME(dbits(got.imag), dbits(want.imag), "imaginary part of " + what);
-        EXPECT_SAME(columnof<softext>(&im, z.real), hardcolumn(&im, z.real), "column of " + what);
-        EXPECT_SAME(rowof<softext>(&im, z.imag), hardrow(&im, z.imag), "row of " + what);
+        EXPECT_SAME(dbits(got.real), dbits(want.real), "real part of " + what());
+        EXPECT_SAME(dbits(got.imag), dbits(want.imag), "imaginary part of " + what());
+        EXPECT_SAME(columnof<softext>(&im, z.real), hardcolumn(&im, z.real), "column of " + what());
+        EXPECT_SAME(rowof<softext>(&im, z.imag), hardrow(&im, z.imag), "row of " + what());
     }
     // Orbits that stay long near the border, where a difference would grow.
     std::mt19937_64 rng(seed() + 5);
