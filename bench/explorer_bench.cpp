@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "furniture.h"
@@ -25,34 +27,32 @@ const StartPoint points[] = {
     {"chaotic", {-1.9921875, 0.0}},
 };
 
-void startkeys(const char* keys) {
-    const char* argv[] = {"velmiran_bench", "--headless", "--keys", keys};
-    platform_start(4, const_cast<char**>(argv), ProgramInfo{"velmiran_bench", false});
+// Runs a whole program headless, as its main does, with keys as its script.
+void runprogram(bool svga, const char* keys) {
+    const char* argv[] = {"velmiran_bench", "--headless", "--keys", keys, nullptr};
+    velmiran_run(4, const_cast<char**>(argv), ProgramInfo{"velmiran_bench", svga});
 }
 
-// Opens the screen of a build (false: 640 x 480, true: 1024 x 768) the way
-// the programs do, with a headless key source that never runs out.
-void openbuild(bool svga) {
-    startkeys("wait:1000000000");
-    closegraph();
-    int16_t driver = VGA, mode = 2;
-    registerbgifont(small_font);
-    registerbgidriver(EGAVGA_driver);
-    linsize = 12;
-    if (svga) {
-        graph_set_driver_dirs({VELMIRAN_DATA_DIR});
-        driver = installuserdriver("SVGA16", nullptr);
-        mode = 5;
-        linsize = 22;
-    }
-    initgraph(&driver, &mode, "");
-    if (svga) setusercharsize(2, 1, 2, 1);
-    settextstyle(2, 0, 0);
-    nowimage = NOIMAGE;
-    setgeometry(&nowimage);
-    maxcol = getmaxcolor();
-    ManualShow = 0;
-    LINES = -1;
+// What to run inside the program, once its start-up has drawn the screen.
+std::function<void()> inside;
+
+// The first frame of a run comes at its first key call, with start-up done:
+// there the body runs, then the run ends.
+void runinside(const Framebuffer&, double) {
+    if (!inside) return; // the body's own key calls
+    std::function<void()> body = std::move(inside);
+    inside = nullptr;
+    body();
+    throw RunEnded{};
+}
+
+// Runs body on the screen of a build (false: 640 x 480, true: 1024 x 768) as
+// the program itself opened it, with a key source that never runs out.
+void inbuild(bool svga, std::function<void()> body) {
+    inside = std::move(body);
+    platform_on_frame(runinside);
+    runprogram(svga, "wait:1000000000");
+    platform_on_frame(nullptr);
 }
 
 struct Orbit {
@@ -68,18 +68,32 @@ struct Orbit {
     }
 };
 
+// The keys that move c from 0 to each start point (the step is 2^-9) and
+// switch to automatic mode.
+const char* const startkeys[] = {
+    "Home*8 PgUp*4 A wait:1000000000",
+    "Home*3 PgUp Up*16 A wait:1000000000",
+    "Home*31 Left*28 A wait:1000000000",
+};
+
+benchmark::State* timed = nullptr;
+int warmup = 0;
+
+// Headless every pass of automatic mode polls once, and each poll is a frame:
+// the timed loop advances one pass a frame.
+void timepass(const Framebuffer&, double) {
+    if (ManualShow != 0 || warmup-- > 0) return;
+    if (!timed->KeepRunning()) throw RunEnded{};
+}
+
 // One pass of automatic mode as the program runs it: the poll, the key
 // dispatch, the step, the trail and the counter.
 void BM_Step(benchmark::State& state) {
-    openbuild(state.range(1) != 0);
-    startkeys("A wait:1000000000");
-    ORBPNT ring = buildring();
-    CMPLX center = points[state.range(0)].c, curpoint = center;
-    char ch = 0;
-    key = 0;
-    ManualShow = -1;
-    for (int n = 0; n < 1000; n++) ring = mainpass(ring, &center, &curpoint, &ch); // past the start
-    for (auto _ : state) ring = mainpass(ring, &center, &curpoint, &ch);
+    timed = &state;
+    warmup = 1000; // past the start
+    platform_on_frame(timepass);
+    runprogram(state.range(1) != 0, startkeys[state.range(0)]);
+    platform_on_frame(nullptr);
     state.SetLabel(points[state.range(0)].name);
     state.SetItemsProcessed(state.iterations());
 }
@@ -159,9 +173,12 @@ void plainline(uint8_t* screen, int width, int x1, int y1, int x2, int y2, uint8
 }
 
 void BM_Floor(benchmark::State& state) {
-    openbuild(state.range(1) != 0);
-    Glyphs glyphs = recordglyphs();
-    std::vector<StepPixels> steps = recordsteps(points[state.range(0)].c);
+    Glyphs glyphs;
+    std::vector<StepPixels> steps;
+    inbuild(state.range(1) != 0, [&] {
+        glyphs = recordglyphs();
+        steps = recordsteps(points[state.range(0)].c);
+    });
     const int width = nowimage.maxx + 1, height = nowimage.maxytxt + 1;
     std::vector<uint8_t> screen(size_t(width) * height);
     size_t n = 0;
@@ -188,45 +205,51 @@ void BM_Floor(benchmark::State& state) {
 BENCHMARK(BM_Floor)->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 void BM_Restart(benchmark::State& state) {
-    openbuild(state.range(0) != 0);
-    Orbit orbit(points[0].c);
-    for (auto _ : state) restart(orbit.cqhead, &orbit.curpoint, &orbit.center);
+    inbuild(state.range(0) != 0, [&] {
+        Orbit orbit(points[0].c);
+        for (auto _ : state) restart(orbit.cqhead, &orbit.curpoint, &orbit.center);
+    });
 }
 BENCHMARK(BM_Restart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Line(benchmark::State& state) {
-    openbuild(false);
-    setcolor(15);
-    int16_t n = 0;
-    for (auto _ : state) {
-        line(int16_t(n % 640), 0, int16_t(639 - n % 640), 467);
-        n = int16_t(n + 7);
-    }
+    inbuild(false, [&] {
+        setcolor(15);
+        int16_t n = 0;
+        for (auto _ : state) {
+            line(int16_t(n % 640), 0, int16_t(639 - n % 640), 467);
+            n = int16_t(n + 7);
+        }
+    });
 }
 BENCHMARK(BM_Line);
 
 void BM_Bar(benchmark::State& state) {
-    openbuild(false);
-    setfillstyle(1, 0);
-    for (auto _ : state) bar(319, 467, 420, 479);
+    inbuild(false, [&] {
+        setfillstyle(1, 0);
+        for (auto _ : state) bar(319, 467, 420, 479);
+    });
 }
 BENCHMARK(BM_Bar);
 
 void BM_OutTextXY(benchmark::State& state) {
-    openbuild(state.range(0) != 0);
-    setcolor(15);
-    for (auto _ : state) outtextxy(nowimage.midx, int16_t(nowimage.maxy + 1), "orbit:    123456  ");
+    inbuild(state.range(0) != 0, [&] {
+        setcolor(15);
+        for (auto _ : state)
+            outtextxy(nowimage.midx, int16_t(nowimage.maxy + 1), "orbit:    123456  ");
+    });
 }
 BENCHMARK(BM_OutTextXY)->Arg(0)->Arg(1);
 
 void BM_GetPutPixel(benchmark::State& state) {
-    openbuild(false);
-    int16_t n = 0;
-    for (auto _ : state) {
-        int16_t x = int16_t(n % 640), y = int16_t(n % 480);
-        putpixel(x, y, int16_t(getpixel(x, y) ^ 15));
-        n++;
-    }
+    inbuild(false, [&] {
+        int16_t n = 0;
+        for (auto _ : state) {
+            int16_t x = int16_t(n % 640), y = int16_t(n % 480);
+            putpixel(x, y, int16_t(getpixel(x, y) ^ 15));
+            n++;
+        }
+    });
 }
 BENCHMARK(BM_GetPutPixel);
 

@@ -19,6 +19,8 @@
 
 #include "font.h"
 #include "graphics.h"
+#include "pckeys.h"
+#include "platform.h"
 #include "raster.h"
 #include "trace.h"
 #include "velmiran.h"
@@ -26,10 +28,6 @@
 #if !(_GLIBCXX_SANITIZE_STD_ALLOCATOR && _GLIBCXX_SANITIZE_VECTOR)
 #error "the fuzzer needs AddressSanitizer's bounds on std::vector"
 #endif
-
-// velmiran.cpp built twice with its main renamed (fuzz/CMakeLists.txt).
-int velmiran_main(int argc, char** argv);
-int velmiran_svga_main(int argc, char** argv);
 
 namespace {
 
@@ -43,15 +41,17 @@ const Screen screens[] = {
 // The explorer's commands first, then keys outside its table, then the pause
 // keys, so that the commands take a large share of the byte values.
 const uint16_t keys[] = {
-    0x0000, 0x1352, 0x1372, 0x092A, 0x372A, 0x352F, 0x4B00, 0x4D00, 0x4800, 0x5000,
-    0x4700, 0x4F00, 0x4900, 0x5100, 0x1E41, 0x1E61, 0x324D, 0x326D, 0x1950, 0x1970,
-    0x264C, 0x266C, 0x1F53, 0x1F73,
-    0x011B, 0x5C1B, 0xFFFF, 0x1C0D, 0x0231, 0x1312, 0x1300, 0x3B00,
-    0x1051, 0x1071, 0x1157, 0x1177, 0x1245, 0x1265, 0x1454, 0x1474, 0x1559, 0x1579,
-    0x1655, 0x1675, 0x1749, 0x1769, 0x184F, 0x186F, 0x2044, 0x2064, 0x2146, 0x2166,
-    0x2247, 0x2267, 0x2348, 0x2368, 0x244A, 0x246A, 0x254B, 0x256B, 0x2C5A, 0x2C7A,
-    0x2D58, 0x2D78, 0x2E43, 0x2E63, 0x2F56, 0x2F76, 0x3042, 0x3062, 0x314E, 0x316E,
-    0x3920, 0x4A2D, 0x4E2B, 0x5200, 0x5300,
+    pckey::ctrl_break, pckey::R, pckey::r, pckey::star, pckey::kp_star, pckey::slash,
+    pckey::left, pckey::right, pckey::up, pckey::down, pckey::home, pckey::end, pckey::pgup,
+    pckey::pgdn, pckey::A, pckey::a, pckey::M, pckey::m, pckey::P, pckey::p, pckey::L, pckey::l,
+    pckey::S, pckey::s,
+    pckey::esc, 0x5C1B, 0xFFFF, pckey::enter, 0x0231, 0x1312, 0x1300, pckey::f1,
+    pckey::Q, pckey::q, pckey::W, pckey::w, pckey::E, pckey::e, pckey::T, pckey::t, pckey::Y,
+    pckey::y, pckey::U, pckey::u, pckey::I, pckey::i, pckey::O, pckey::o, pckey::D, pckey::d,
+    pckey::F, pckey::f, pckey::G, pckey::g, pckey::H, pckey::h, pckey::J, pckey::j, pckey::K,
+    pckey::k, pckey::Z, pckey::z, pckey::X, pckey::x, pckey::C, pckey::c, pckey::V, pckey::v,
+    pckey::B, pckey::b, pckey::N, pckey::n, pckey::space, pckey::kp_minus, pckey::kp_plus,
+    pckey::ins, pckey::del,
 };
 constexpr size_t key_count = sizeof keys / sizeof keys[0];
 
@@ -366,7 +366,7 @@ int run(const Screen& screen, const std::string& script) {
     for (std::string& arg : args) argv.push_back(&arg[0]);
     argv.push_back(nullptr);
     const int argc = static_cast<int>(args.size());
-    return screen.adapter ? velmiran_main(argc, argv.data()) : velmiran_svga_main(argc, argv.data());
+    return velmiran_run(argc, argv.data(), ProgramInfo{args[0].c_str(), !screen.adapter});
 }
 
 // The program never frees its trail ring; a run in a loop gives it back here,

@@ -1,12 +1,6 @@
 #include "drivers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cassert>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -44,14 +38,13 @@ const BuiltinMode builtin_modes[] = {
 // User drivers take the numbers after the ten the old library used.
 constexpr int16_t first_user_driver = 11;
 constexpr size_t max_user_drivers = 10;
-constexpr size_t max_driver_file = 64 * 1024;
 
 struct Drivers {
     bool cga = false;
     bool egavga = false;
     std::vector<std::string> user; // upper-case names, driver 11 first
     Adapter adapter = Adapter::vga;
-    std::vector<std::string> dirs;
+    DriverFileReader reader = nullptr;
 };
 Drivers drivers;
 
@@ -159,23 +152,10 @@ bool parse_driver_file(const std::string& text, const std::string& file,
     return true;
 }
 
-std::string join(const std::string& dir, const std::string& file) {
-    if (dir.empty()) return file;
-    return dir.back() == '/' ? dir + file : dir + "/" + file;
-}
-
-// Reads at most max_driver_file + 1 bytes, enough to tell that a file is too long.
-bool read_capped(FILE* f, std::string* text) {
-    std::vector<char> buffer(max_driver_file + 1);
-    size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-    text->assign(buffer.data(), n);
-    return !std::ferror(f);
-}
-
 int16_t mode_from_file(const std::string& file, const std::string& text, int16_t mode,
                        ScreenMode* screen, std::string* error) {
-    if (text.size() > max_driver_file) {
-        *error = file + ": longer than " + std::to_string(max_driver_file) + " bytes";
+    if (text.size() > graph_driver_file_limit) {
+        *error = file + ": longer than " + std::to_string(graph_driver_file_limit) + " bytes";
         return grInvalidDriver;
     }
     std::vector<FileMode> modes;
@@ -195,53 +175,17 @@ int16_t mode_from_file(const std::string& file, const std::string& text, int16_t
     return grInvalidMode;
 }
 
-constexpr int not_regular = -1;
-
-// Opens without waiting and reads only a regular file, so a FIFO or a device
-// in the driver's place cannot hang the start-up. 0, an errno or not_regular.
-int open_driver_file(const std::string& path, FILE** file) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return not_regular;
-    }
-    *file = fdopen(fd, "rb");
-    if (*file) return 0;
-    int failure = errno;
-    close(fd);
-    return failure;
-}
-
-// The file NAME.BGI from path, then from each driver directory, in order.
+// The file NAME.BGI as the platform's reader finds it.
 int16_t find_user(const std::string& name, int16_t mode, const char* path, ScreenMode* screen,
                   std::string* error) {
     const std::string file = name + ".BGI";
-    std::vector<std::string> places = {path};
-    places.insert(places.end(), drivers.dirs.begin(), drivers.dirs.end());
-    std::string looked;
-    for (const std::string& place : places) {
-        std::string candidate = join(place, file);
-        FILE* f = nullptr;
-        int failure = open_driver_file(candidate, &f);
-        if (failure == ENOENT || failure == ENOTDIR) {
-            looked += looked.empty() ? "" : ", ";
-            looked += place.empty() ? "the current directory" : place;
-            continue;
-        }
-        std::string text;
-        if (!failure && !read_capped(f, &text)) failure = errno;
-        if (f) std::fclose(f);
-        if (failure) {
-            *error = "cannot read " + candidate + ": " +
-                     (failure == not_regular ? "not a regular file" : std::strerror(failure));
-            return grFileNotFound;
-        }
-        return mode_from_file(candidate, text, mode, screen, error);
+    if (!drivers.reader) {
+        *error = file + " not found; no driver files can be read";
+        return grFileNotFound;
     }
-    *error = file + " not found; looked in " + looked;
-    return grFileNotFound;
+    std::string text, where;
+    if (!drivers.reader(file, path, &text, &where, error)) return grFileNotFound;
+    return mode_from_file(where, text, mode, screen, error);
 }
 
 void detect(int16_t* driver, int16_t* mode) {
@@ -308,4 +252,4 @@ void drivers_reset(void) { drivers = Drivers{}; }
 
 void graph_set_adapter(Adapter adapter) { drivers.adapter = adapter; }
 
-void graph_set_driver_dirs(const std::vector<std::string>& dirs) { drivers.dirs = dirs; }
+void graph_set_driver_reader(DriverFileReader reader) { drivers.reader = reader; }

@@ -4,6 +4,7 @@
 // windows: the platform shows graph_screen() when it chooses to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,9 +50,9 @@ int16_t registerbgifont(BgiFont font); // 2 for small_font
 // same name in any case; grInvalidDriver unless the name is 1 to 8 letters or
 // digits. detect must be null: user drivers are data files here, not code.
 int16_t installuserdriver(const char* name, int16_t (*detect)(void));
-// Driver 0 detects the adapter (graph_set_adapter). A user driver's file is
-// read from pathtodriver ("" is the current directory), then from each of
-// the driver directories. On success a new screen cleared to 0, drawing and
+// Driver 0 detects the adapter (graph_set_adapter). A user driver's file
+// comes from the driver reader, given pathtodriver ("" is the current
+// directory). On success a new screen cleared to 0, drawing and
 // fill colour getmaxcolor(), solid fill, font 2 at user size 1:1. On failure
 // *graphdriver is set to the (negative) error code, as of old.
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* pathtodriver);
@@ -106,8 +107,15 @@ const Framebuffer* graph_screen(void);
 enum class Adapter { vga, ega, cga };
 // Which adapter detection (driver 0) finds; VGA unless told otherwise.
 void graph_set_adapter(Adapter adapter);
-// Where a user driver file is looked for after the path given to initgraph.
-void graph_set_driver_dirs(const std::vector<std::string>& dirs);
+// Where user driver files come from: the layer reads no files itself, as a
+// decoder takes a buffer. The reader finds file ("SVGA16.BGI") starting from
+// initgraph's path, reads at most graph_driver_file_limit + 1 bytes of it (a
+// longer file is refused), and returns true with them in *bytes and the path
+// it read in *where, or false with *error saying why the file was not found.
+using DriverFileReader = bool (*)(const std::string& file, const char* path, std::string* bytes,
+                                  std::string* where, std::string* error);
+void graph_set_driver_reader(DriverFileReader reader);
+constexpr size_t graph_driver_file_limit = 64 * 1024;
 // Back to the state at program start: closed, no screen, nothing registered
-// or installed, VGA detected, no driver directories. For tests.
+// or installed, VGA detected, no driver reader. For tests.
 void graph_reset(void);

@@ -14,7 +14,10 @@
 //   successful open, also when the run ends by a signal or an exception.
 // - The screen passed to show is the program's framebuffer: indexed pixels
 //   and a 16-entry palette. Its size may change between calls (CGA reopens
-//   graphics in another mode); the letterbox helpers below lay it out.
+//   graphics in another mode); the letterbox helpers below lay it out. It is
+//   0 x 0 until the program opens graphics: show black then.
+// - show is called from one place, the core's frame seam (platform.cpp),
+//   which also tells the frame listeners (platform_on_frame).
 //
 // What a backend must never do:
 // - draw into the framebuffer, or call the graphics layer;
@@ -22,7 +25,8 @@
 //   only then (apart from repainting what it already showed after an expose);
 // - exit the process, print to stdout, or throw: failures are returned, and
 //   a lost display is reported as InputKind::lost_display;
-// - translate keys into anything but PC key codes (src/keys/pckeys.h).
+// - translate keys into anything but PC key codes (src/keys/pckeys.h);
+// - print anything: the core reports what goes wrong.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +36,9 @@ struct Framebuffer;
 
 struct BackendOptions {
     const char* title = "velmiran";
+    // The width of the screen the program will open. The picture is 4:3, scale
+    // times as wide: 1024 x 768 at 1 for 1024 x 768, 320 x 240 for 320 x 200.
+    int screen_width = 640;
     int scale = 0;            // 0: the largest whole scale that fits the display
     bool fullscreen = false;
 };
@@ -57,22 +64,31 @@ struct Input {
 struct Backend {
     const char* name; // as --help and messages spell it: "headless", "sdl", ...
 
+    // True where a user watches and types: frames come on the wall clock, and
+    // the keyboard takes over when the key script ends. False (headless): a
+    // frame per key call, and the run ends with the script.
+    bool live;
+
     // Opens the display. False with *error set ("no display found") when it
     // cannot; then no other call follows.
     bool (*open)(const BackendOptions& options, std::string* error);
 
     // Shows screen now, scaled into a 4:3 picture with nearest-neighbour
     // sampling and letterboxed. Called by the core's frame clock, about 60
-    // times a second in a window and once a step headless.
+    // times a second when live and once a key call headless. The core times
+    // this call: a slow show makes frames rarer, so keep other work out.
     void (*show)(const Framebuffer& screen);
 
     // Takes the next input if one is ready, without waiting. Called often
-    // (every few dozen passes of automatic mode): keep it cheap.
+    // (every few dozen passes of automatic mode): keep it cheap. After closed
+    // or lost_display the core asks for no more input.
     bool (*poll)(Input* input);
 
     // Sleeps until an input comes or timeout_ms pass (-1: no limit). True with
     // *input when one came. A backend without a user (headless) returns
-    // InputKind::closed at once when timeout_ms is -1: no input will ever come.
+    // InputKind::closed at once when timeout_ms is -1: no input will ever come;
+    // it has no wall clock either, so it returns false at once for a timeout.
+    // While it waits a backend repaints what it last showed when uncovered.
     bool (*wait)(Input* input, int timeout_ms);
 
     // count short beeps; silent where there is no sound.
@@ -84,11 +100,10 @@ struct Backend {
     void (*close)(void);
 };
 
-// The backends built into this program; the first is the default.
-extern const Backend headless_backend;
-#if VELMIRAN_SDL
-extern const Backend sdl_backend;
-#endif
+// The backends, one file each. The core knows only headless; a program that
+// has a display backend built in hands it to the core (ProgramInfo::display).
+extern const Backend headless_backend; // backend_headless.cpp
+extern const Backend sdl_backend;      // backend_sdl.cpp, with VELMIRAN_SDL
 
 // The letterbox every backend uses: the largest 4:3 rectangle that fits a
 // surface of width x height, centred.

@@ -4,8 +4,6 @@
 
 #include <SDL.h>
 
-#include <cassert>
-
 namespace {
 
 struct FixedKey {
@@ -25,31 +23,34 @@ constexpr FixedKey fixed_keys[] = {
     {SDL_SCANCODE_PAGEDOWN, pckey::pgdn},    {SDL_SCANCODE_INSERT, pckey::ins},
     {SDL_SCANCODE_DELETE, pckey::del},       {SDL_SCANCODE_KP_MULTIPLY, pckey::kp_star},
     {SDL_SCANCODE_KP_MINUS, pckey::kp_minus}, {SDL_SCANCODE_KP_PLUS, pckey::kp_plus},
+    {SDL_SCANCODE_F1, pckey::f1},            {SDL_SCANCODE_F2, pckey::f2},
+    {SDL_SCANCODE_F3, pckey::f3},            {SDL_SCANCODE_F4, pckey::f4},
+    {SDL_SCANCODE_F5, pckey::f5},            {SDL_SCANCODE_F6, pckey::f6},
+    {SDL_SCANCODE_F7, pckey::f7},            {SDL_SCANCODE_F8, pckey::f8},
+    {SDL_SCANCODE_F9, pckey::f9},            {SDL_SCANCODE_F10, pckey::f10},
 };
 
 struct KeypadKey {
     SDL_Scancode scancode;
-    uint8_t scan;
+    uint16_t cursor;
     char digit;
 };
 
 // With Num Lock on (and no Shift) these type their digit with the keypad's
 // scan code; otherwise they are cursor keys. Keypad 5 has no cursor meaning.
 constexpr KeypadKey keypad_keys[] = {
-    {SDL_SCANCODE_KP_7, 0x47, '7'}, {SDL_SCANCODE_KP_8, 0x48, '8'},
-    {SDL_SCANCODE_KP_9, 0x49, '9'}, {SDL_SCANCODE_KP_4, 0x4B, '4'},
-    {SDL_SCANCODE_KP_5, 0x4C, '5'}, {SDL_SCANCODE_KP_6, 0x4D, '6'},
-    {SDL_SCANCODE_KP_1, 0x4F, '1'}, {SDL_SCANCODE_KP_2, 0x50, '2'},
-    {SDL_SCANCODE_KP_3, 0x51, '3'}, {SDL_SCANCODE_KP_0, 0x52, '0'},
-    {SDL_SCANCODE_KP_PERIOD, 0x53, '.'},
+    {SDL_SCANCODE_KP_7, pckey::home, '7'}, {SDL_SCANCODE_KP_8, pckey::up, '8'},
+    {SDL_SCANCODE_KP_9, pckey::pgup, '9'}, {SDL_SCANCODE_KP_4, pckey::left, '4'},
+    {SDL_SCANCODE_KP_5, pckey::kp_5, '5'}, {SDL_SCANCODE_KP_6, pckey::right, '6'},
+    {SDL_SCANCODE_KP_1, pckey::end, '1'},  {SDL_SCANCODE_KP_2, pckey::down, '2'},
+    {SDL_SCANCODE_KP_3, pckey::pgdn, '3'}, {SDL_SCANCODE_KP_0, pckey::ins, '0'},
+    {SDL_SCANCODE_KP_PERIOD, pckey::del, '.'},
 };
-
-constexpr uint16_t ctrl_break = 0x0000;
 
 uint16_t keypad_code(const KeypadKey& key, uint16_t mod) {
     bool digits = ((mod & KMOD_NUM) != 0) != ((mod & KMOD_SHIFT) != 0);
-    if (digits) return static_cast<uint16_t>(key.scan << 8 | key.digit);
-    return key.scan == 0x4C ? 0 : static_cast<uint16_t>(key.scan << 8);
+    if (digits) return static_cast<uint16_t>(key.cursor | static_cast<uint8_t>(key.digit));
+    return key.cursor == pckey::kp_5 ? 0 : key.cursor;
 }
 
 // Right Alt, and Ctrl with Alt, are taken as AltGr: they type the layout's
@@ -69,10 +70,6 @@ uint16_t command_code(const SDL_Keysym& key, bool ctrl) {
 
 // Handles a key press; false when the code is to come from the text it types.
 bool key_down(const SDL_Keysym& key, KeyRing& ring) {
-    if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F10) {
-        keyring_push(ring, static_cast<uint16_t>(pckey::f1 + ((key.scancode - SDL_SCANCODE_F1) << 8)));
-        return true;
-    }
     for (const FixedKey& fixed : fixed_keys)
         if (fixed.scancode == key.scancode) {
             keyring_push(ring, fixed.code);
@@ -86,7 +83,7 @@ bool key_down(const SDL_Keysym& key, KeyRing& ring) {
     bool ctrl = key.mod & KMOD_CTRL, alt = key.mod & KMOD_ALT;
     if (is_altgr(key.mod) || (!ctrl && !alt)) return false;
     if (key.scancode == SDL_SCANCODE_PAUSE) {
-        if (ctrl) keyring_push(ring, ctrl_break);
+        if (ctrl) keyring_push(ring, pckey::ctrl_break);
     } else if (uint16_t code = command_code(key, ctrl)) {
         keyring_push(ring, code);
     }
@@ -102,20 +99,6 @@ void typed_text(const char* text, KeyRing& ring) {
 }
 
 } // namespace
-
-void keyring_push(KeyRing& ring, uint16_t code) {
-    if (ring.count == KeyRing::capacity) return;
-    ring.codes[(ring.first + ring.count) % KeyRing::capacity] = code;
-    ++ring.count;
-}
-
-uint16_t keyring_pop(KeyRing& ring) {
-    assert(ring.count > 0);
-    uint16_t code = ring.codes[ring.first];
-    ring.first = (ring.first + 1) % KeyRing::capacity;
-    --ring.count;
-    return code;
-}
 
 void keymap_feed(KeyTranslator& translator, const SDL_Event& event, KeyRing& ring) {
     switch (event.type) {

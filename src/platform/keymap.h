@@ -1,23 +1,12 @@
-// Turns SDL keyboard events into PC key codes (pckeys.h) and holds the keys
-// typed ahead until the program reads them. Needs no window: the events can
-// come from anywhere.
+// Turns SDL keyboard events into PC key codes (pckeys.h), the SDL backend's
+// key map. Needs no window: the events can come from anywhere.
 #pragma once
 
 #include <cstdint>
 
+#include "keyring.h"
+
 union SDL_Event;
-
-// The PC's keyboard buffer: 16 keys in the order typed; a key typed while it
-// is full is lost.
-struct KeyRing {
-    static constexpr int capacity = 16;
-    uint16_t codes[capacity] = {};
-    int first = 0;
-    int count = 0;
-};
-
-void keyring_push(KeyRing& ring, uint16_t code);
-uint16_t keyring_pop(KeyRing& ring); // the ring must not be empty
 
 struct KeyTranslator {
     // The last key press already gave its code (keypad, Ctrl or Alt, Enter,

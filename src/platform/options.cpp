@@ -5,7 +5,7 @@
 namespace {
 
 enum class OptionId { help, version, headless, keys, keys_file, png, trace, adapter, scale,
-                      fullscreen };
+                      fullscreen, record, record_every, orbit_csv };
 
 struct OptionSpec {
     const char* name;
@@ -14,11 +14,14 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec option_specs[] = {
-    {"--help", OptionId::help, false},         {"--version", OptionId::version, false},
+    {"--help", OptionId::help, false},         {"-h", OptionId::help, false},
+    {"--version", OptionId::version, false},
     {"--headless", OptionId::headless, false}, {"--keys", OptionId::keys, true},
     {"--keys-file", OptionId::keys_file, true}, {"--png", OptionId::png, true},
     {"--trace", OptionId::trace, true},        {"--adapter", OptionId::adapter, true},
     {"--scale", OptionId::scale, true},        {"--fullscreen", OptionId::fullscreen, false},
+    {"--record", OptionId::record, true},      {"--record-every", OptionId::record_every, true},
+    {"--orbit-csv", OptionId::orbit_csv, true},
 };
 
 const OptionSpec* find_option(const std::string& name, bool svga_build) {
@@ -51,8 +54,21 @@ bool parse_scale(const std::string& text, int* scale) {
     return true;
 }
 
+bool parse_every(const std::string& text, uint32_t* every) {
+    if (text.empty() || text.size() > 7) return false;
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (value < 1 || value > max_record_every) return false;
+    *every = value;
+    return true;
+}
+
 bool names_a_file(OptionId id) {
-    return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace;
+    return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace ||
+           id == OptionId::record || id == OptionId::orbit_csv;
 }
 
 // False with *error when the value does not suit the option.
@@ -90,6 +106,33 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
         }
         break;
     case OptionId::fullscreen: options->fullscreen = true; break;
+    case OptionId::record: options->record_path = value; break;
+    case OptionId::record_every:
+        if (!parse_every(value, &options->record_every)) {
+            *error = "--record-every takes a whole number from 1 to " +
+                     std::to_string(max_record_every) + ", not '" + value + "'";
+            return false;
+        }
+        break;
+    case OptionId::orbit_csv: options->orbit_csv_path = value; break;
+    }
+    return true;
+}
+
+// Options that cannot go together, once the whole line has been read.
+bool check_combination(const Options& options, bool keys_given, bool keys_file_given,
+                       std::string* error) {
+    if (keys_given && keys_file_given) {
+        *error = "--keys and --keys-file cannot be given together";
+        return false;
+    }
+    if (options.headless && options.scale) {
+        *error = "--scale has no effect with --headless, which opens no window";
+        return false;
+    }
+    if (options.headless && options.fullscreen) {
+        *error = "--fullscreen has no effect with --headless, which opens no window";
+        return false;
     }
     return true;
 }
@@ -99,6 +142,7 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
 bool parse_options(int argc, const char* const* argv, bool svga_build, Options* options,
                    std::string* error) {
     *options = Options{};
+    bool keys_given = false, keys_file_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.empty() || arg[0] != '-') {
@@ -128,8 +172,10 @@ bool parse_options(int argc, const char* const* argv, bool svga_build, Options* 
         }
         if (!apply_option(*spec, value, options, error)) return false;
         if (options->help || options->version) return true;
+        keys_given = keys_given || spec->id == OptionId::keys;
+        keys_file_given = keys_file_given || spec->id == OptionId::keys_file;
     }
-    return true;
+    return check_combination(*options, keys_given, keys_file_given, error);
 }
 
 std::string short_usage(const char* name, bool svga_build) {
@@ -137,26 +183,44 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--headless] [--keys SCRIPT | --keys-file FILE] [--png FILE]"
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
-    return usage + " [--scale N] [--fullscreen] [--help] [--version]\n";
+    return usage + " [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
+                   " [--orbit-csv FILE] [--help] [--version]\n";
 }
 
-std::string full_usage(const char* name, bool svga_build) {
+std::string full_usage(const char* name, bool svga_build, bool has_window) {
     std::string usage = short_usage(name, svga_build);
+    usage += has_window
+                 ? "\n"
+                   "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
+                   "\n"
+                   "  --headless         no window and no sound; keys come from the key script only\n"
+                 : "\n"
+                   "Explores the orbits of z -> z*z + c. This build has no window: it always\n"
+                   "runs headless.\n"
+                   "\n"
+                   "  --headless         the default: no window and no sound; keys come from the\n"
+                   "                     key script only\n";
     usage +=
-        "\n"
-        "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
-        "\n"
-        "  --headless         no window and no sound; keys come from the key script only\n"
         "  --keys SCRIPT      keys to press first, then the keyboard takes over\n"
-        "  --keys-file FILE   the key script, read from FILE\n"
+        "  --keys-file FILE   the key script, read from FILE (not with --keys)\n"
         "  --png FILE         save the final screen to FILE as a PNG\n"
         "  --trace FILE       write one line per graphics and keyboard call to FILE\n";
     if (!svga_build)
         usage += "  --adapter ADAPTER  the adapter to find: vga (the default), ega or cga\n";
+    usage += svga_build
+                 ? "  --scale N          N window pixels per screen pixel: 1024 x 768 at 1\n"
+                   "                     (default: the largest whole N that fits the display)\n"
+                 : "  --scale N          N window pixels per screen pixel across, the picture 4:3:\n"
+                   "                     640 x 480 at 1 for VGA and EGA, 320 x 240 for CGA\n"
+                   "                     (default: the largest whole N that fits the display)\n";
     usage +=
-        "  --scale N          window pixels per screen pixel (default: the largest that fits)\n"
         "  --fullscreen       fill the whole display\n"
-        "  --help             show this text\n"
+        "  --record FILE.gif  record the screen into FILE.gif as an animated GIF: each\n"
+        "                     frame shown, headless each step at 30 a second\n"
+        "  --record-every K   keep one frame in K (default 1)\n"
+        "  --orbit-csv FILE   write each step of the orbit to FILE: restart, n, c, z_n,\n"
+        "                     the pixel, whether it escaped\n"
+        "  -h, --help         show this text\n"
         "  --version          show the version\n"
         "\n"
         "A key script is a list of tokens separated by white space:\n"
@@ -166,6 +230,7 @@ std::string full_usage(const char* name, bool svga_build) {
         "  0x1F73               a key code: scan code and character, four hex digits\n"
         "  KEY*N                the key N times, e.g. Home*21\n"
         "  wait:N               the next N polls for a key find none\n"
-        "Headless, the run ends when the script does.\n";
+        "Headless, the run ends when the script does. --scale and --fullscreen need the\n"
+        "window: they are refused with --headless.\n";
     return usage;
 }

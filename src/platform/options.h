@@ -1,6 +1,7 @@
 // The command line of both programs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "graphics.h"
@@ -13,12 +14,16 @@ struct Options {
     std::string keys;      // the key script, or with keys_from_file the file holding it
     std::string png_path;  // empty: no picture is saved
     std::string trace_path; // empty: no trace
+    std::string record_path;    // empty: no animated GIF
+    uint32_t record_every = 1;  // keep one frame in this many
+    std::string orbit_csv_path; // empty: no orbit file
     Adapter adapter = Adapter::vga;
     int scale = 0;         // 0: the window chooses
     bool fullscreen = false;
 };
 
 constexpr int max_scale = 100;
+constexpr uint32_t max_record_every = 1000000;
 
 // Reads argv[1..argc-1]; each option may be given as --opt value or
 // --opt=value, and a later one replaces an earlier one. Stops at --help or
@@ -28,5 +33,5 @@ bool parse_options(int argc, const char* const* argv, bool svga_build, Options* 
 
 // The one-line synopsis that follows a usage error.
 std::string short_usage(const char* name, bool svga_build);
-// What --help prints.
-std::string full_usage(const char* name, bool svga_build);
+// What --help prints; has_window false for a build that always runs headless.
+std::string full_usage(const char* name, bool svga_build, bool has_window = true);

@@ -5,26 +5,46 @@
 
 #include <cstdint>
 
+struct Backend;
+struct Framebuffer;
+
 // Thrown from a key call when input has ended: the window was closed or the
-// key script ran out. main() catches it and ends the run with status 0.
-struct RunEnded {};
+// key script ran out (status 0), or the display went away (status 1, the
+// note already written). The program's entry catches it and ends the run.
+struct RunEnded {
+    int status = 0;
+};
 
 struct ProgramInfo {
     const char* name;  // "velmiran" or "velmiran-svga": starts every message
     bool svga_build;   // the high-resolution build takes no --adapter
+    // The backend that shows the program (the SDL window, a canvas); null
+    // where none is built in: then every run is headless.
+    const Backend* display = nullptr;
 };
 
-// Reads the options, opens the output files and the window (unless
+// Reads the options, opens the output files and the display (unless
 // --headless), and tells the graphics layer which adapter is present and
 // where driver files are. Returns -1 when the program should run, otherwise
 // the exit status to end with at once (0 after --help, 1 or 2 on failure,
 // the message already written).
 int platform_start(int argc, char** argv, const ProgramInfo& info);
 
-// Saves --png from the final screen, closes the trace and the window, and
+// Saves --png from the final screen, closes the trace and the display, and
 // returns the status to exit with (1 if an output could not be written).
 int platform_finish(int status);
 
 bool platform_key_waiting(void);    // never waits
 uint16_t platform_read_key(void);   // waits for and removes the next key
-void platform_bell(int count);      // sounds count short tones (window only)
+void platform_bell(int count);      // sounds count short tones (where there is sound)
+
+// The frame seam. Every frame of every backend is shown from one function in
+// platform.cpp, which then calls the listener (one at a time; null removes
+// it) with the screen as shown and the seconds since the frame before. With
+// a live backend frames come on the wall clock, about 60 a second, fewer when
+// showing is slow. Headless, every key call is a frame, counted as 1/60 s.
+// Before graphics opens the screen is 0 x 0. The listener runs inside a key
+// call: it may read the screen, and may throw RunEnded to end the run; the
+// time it takes is not counted as showing. The listener stays across runs.
+using FrameListener = void (*)(const Framebuffer& screen, double seconds_since_last_frame);
+void platform_on_frame(FrameListener listener);

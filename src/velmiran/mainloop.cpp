@@ -6,6 +6,8 @@
 #include "furniture.h"
 #include "graphics.h"
 #include "keys.h"
+#include "orbit_tap.h"
+#include "pckeys.h"
 #include "velmiran.h"
 
 static const char title_line[] = "Velmiran  -  the orbit of z -> z*z + c, from z = c";
@@ -17,12 +19,22 @@ static void centretext(const char* text, int16_t y) {
     outtextxy(static_cast<int16_t>(nowimage.midx - textwidth(string) / 2), y, string);
 }
 
+// z_0 = c, where the orbit starts; it has escaped already when c lies
+// where onestep would take no step.
+static void tapstart(ORBPNT cqhead, const CMPLX* center) {
+    const IMAGE& im = nowimage;
+    int16_t px = cqhead->x2, py = cqhead->y2;
+    bool inside = im.x1 < px && px < im.x2 && im.y1 < py && py < im.y2;
+    orbit_tap({0, 0, center->real, center->imag, center->real, center->imag, px, py, !inside});
+}
+
 void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
     nocqueue(cqhead);
     cqhead->x2 = planecolumn(&nowimage, center->real);
     cqhead->y2 = planerow(&nowimage, center->imag);
     *curpoint = *center;
     orbcount = 0;
+    if (orbit_tap_on) tapstart(cqhead, center);
     drawsetout(&nowimage);
     setcolor(14);
     centretext(title_line, static_cast<int16_t>(nowimage.y1 + 1));
@@ -35,7 +47,7 @@ void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
 static ORBPNT stepaction(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
     if (onestep(curpoint, center, &nowimage, cqhead) && ManualShow == 0) {
         key = pressedkey();
-        if (key == 0x3920) key = 0x1372;
+        if (key == pckey::space) key = pckey::r;
     }
     cqhead = cqhead->next;
     draworbit(&nowimage, cqhead);
@@ -44,14 +56,13 @@ static ORBPNT stepaction(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
 
 // Asked on every automatic pass: a switch lets the compiler search by halves.
 static bool ispausekey(uint16_t code) {
+    using namespace pckey;
     switch (code) {
-    case 0x1051: case 0x1071: case 0x1157: case 0x1177: case 0x1245: case 0x1265: case 0x1454:
-    case 0x1474: case 0x1559: case 0x1579: case 0x1655: case 0x1675: case 0x1749: case 0x1769:
-    case 0x184F: case 0x186F: case 0x2044: case 0x2064: case 0x2146: case 0x2166: case 0x2247:
-    case 0x2267: case 0x2348: case 0x2368: case 0x244A: case 0x246A: case 0x254B: case 0x256B:
-    case 0x2C5A: case 0x2C7A: case 0x2D58: case 0x2D78: case 0x2E43: case 0x2E63: case 0x2F56:
-    case 0x2F76: case 0x3042: case 0x3062: case 0x314E: case 0x316E: case 0x3920: case 0x4A2D:
-    case 0x4E2B: case 0x5200: case 0x5300:
+    case Q: case q: case W: case w: case E: case e: case T: case t: case Y: case y:
+    case U: case u: case I: case i: case O: case o: case D: case d: case F: case f:
+    case G: case g: case H: case h: case J: case j: case K: case k: case Z: case z:
+    case X: case x: case C: case c: case V: case v: case B: case b: case N: case n:
+    case space: case kp_minus: case kp_plus: case ins: case del:
         return true;
     default:
         return false;
@@ -60,38 +71,39 @@ static bool ispausekey(uint16_t code) {
 
 // One action for the current key; returns the newest trail segment.
 static ORBPNT dispatch(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
+    using namespace pckey;
     uint16_t code = static_cast<uint16_t>(key);
     switch (code) {
-    case 0x0000: case 0x1352: case 0x1372:
+    case ctrl_break: case R: case r:
         restart(cqhead, curpoint, center);
         return cqhead;
-    case 0x092A: case 0x372A:
+    case star: case kp_star:
         STEP = STEP * 2.0;
         if (STEP > 0.03125) STEP = 0.03125;
         break;
-    case 0x352F:
+    case slash:
         STEP = STEP / 2.0;
         if (std::pow(2.0, -25.0) > STEP) STEP = std::pow(2.0, -25.0);
         break;
-    case 0x4B00: center->real -= STEP; break;
-    case 0x4D00: center->real += STEP; break;
-    case 0x4800: center->imag += STEP; break;
-    case 0x5000: center->imag -= STEP; break;
-    case 0x4700: center->real -= 32 * STEP; break;
-    case 0x4F00: center->real += 32 * STEP; break;
-    case 0x4900: center->imag += 32 * STEP; break;
-    case 0x5100: center->imag -= 32 * STEP; break;
-    case 0x1E41: case 0x1E61: case 0x324D: case 0x326D:
+    case left: center->real -= STEP; break;
+    case right: center->real += STEP; break;
+    case up: center->imag += STEP; break;
+    case down: center->imag -= STEP; break;
+    case home: center->real -= 32 * STEP; break;
+    case end: center->real += 32 * STEP; break;
+    case pgup: center->imag += 32 * STEP; break;
+    case pgdn: center->imag -= 32 * STEP; break;
+    case A: case a: case M: case m:
         ManualShow = ManualShow == 0 ? 1 : 0;
         break;
-    case 0x1950: case 0x1970: case 0x264C: case 0x266C:
+    case P: case p: case L: case l:
         LINES = LINES == 0 ? 1 : 0;
         break;
     default:
         if (ispausekey(code) && ManualShow == 0) {
             ringbells("\a");
             pressedkey();
-            key = 0x1F73;
+            key = pckey::s;
         }
         return stepaction(cqhead, curpoint, center);
     }

@@ -4,6 +4,7 @@
 
 #include "furniture.h"
 #include "graphics.h"
+#include "orbit_tap.h"
 #include "orbitmath.h"
 #include "platform.h"
 #include "velmiran.h"
@@ -86,6 +87,9 @@ int16_t onestep(CMPLX* cmplxpnt, const CMPLX* ceepnt, const IMAGE* impnt, ORBPNT
     nextseg->x2 = clampaxis(planecolumn(impnt, ctmp.real), impnt->x1, impnt->x2, &flag);
     nextseg->y2 = clampaxis(planerow(impnt, ctmp.imag), impnt->y1, impnt->y2, &flag);
     nextseg->ok = -1;
+    if (orbit_tap_on)
+        orbit_tap({0, orbcount + 1ull, ceepnt->real, ceepnt->imag, ctmp.real, ctmp.imag, nextseg->x2,
+                   nextseg->y2, flag != 0});
     if (flag == 0) return 0;
     reportescape(impnt);
     return -1;

@@ -1,5 +1,4 @@
 // The program: start-up, then the main loop over the keys until Esc.
-// Built twice; VELMIRAN_SVGA selects the high-resolution graphics set-up.
 #include <cstdio>
 
 #include "furniture.h"
@@ -7,62 +6,58 @@
 #include "platform.h"
 #include "velmiran.h"
 
-#ifdef VELMIRAN_SVGA
-static const bool svga_build = true;
-#else
-static const bool svga_build = false;
-#endif
-
 // initgraph leaves a negative error code in the driver number when it fails.
-static bool graphicsfailed(void) {
+static bool graphicsfailed(const ProgramInfo& info) {
     if (nowimage.grdriv >= 0) return false;
-    std::fprintf(stderr, "%s: cannot open graphics: %s\n", VELMIRAN_NAME,
+    std::fprintf(stderr, "%s: cannot open graphics: %s\n", info.name,
                  grapherrormsg(nowimage.grdriv));
     return true;
 }
 
-static bool opengraphics(void) {
+// The high-resolution build opens its driver file's 1024 x 768 mode with
+// text at twice the size; the standard one detects the adapter.
+static bool opengraphics(const ProgramInfo& info) {
     registerbgifont(small_font);
-#ifdef VELMIRAN_SVGA
-    nowimage.grdriv = installuserdriver("SVGA16", nullptr);
-    nowimage.grmod = 5;
-    initgraph(&nowimage.grdriv, &nowimage.grmod, "");
-    if (graphicsfailed()) return false;
-    setusercharsize(2, 1, 2, 1);
-    linsize = 22;
-#else
+    if (info.svga_build) {
+        nowimage.grdriv = installuserdriver("SVGA16", nullptr);
+        nowimage.grmod = 5;
+        initgraph(&nowimage.grdriv, &nowimage.grmod, "");
+        if (graphicsfailed(info)) return false;
+        setusercharsize(2, 1, 2, 1);
+        linsize = 22;
+        return true;
+    }
     registerbgidriver(CGA_driver);
     registerbgidriver(EGAVGA_driver);
     nowimage.grdriv = DETECT;
     initgraph(&nowimage.grdriv, &nowimage.grmod, "");
-    if (graphicsfailed()) return false;
+    if (graphicsfailed(info)) return false;
     if (nowimage.grdriv == CGA) {
         // detection picks the two-colour high mode; the four-colour one reads better
         closegraph();
         nowimage.grmod = 1;
         initgraph(&nowimage.grdriv, &nowimage.grmod, "");
-        if (graphicsfailed()) return false;
+        if (graphicsfailed(info)) return false;
     }
     linsize = 12;
-#endif
     return true;
 }
 
 // Start-up, then the main loop; returns -1 after Esc, 1 when it cannot run.
-static int explore(void) {
+static int explore(const ProgramInfo& info) {
     ManualShow = -1;
     nowimage = NOIMAGE;
     CMPLX center = {0.0, 0.0};
     CMPLX curpoint = center;
     STEP = 0.001953125;
-    if (!opengraphics()) return 1;
+    if (!opengraphics(info)) return 1;
     settextstyle(2, 0, 0);
     setgeometry(&nowimage);
     maxcol = getmaxcolor();
     ORBPNT cqhead = buildring();
     if (!cqhead) {
         closegraph();
-        std::fprintf(stderr, "%s: out of memory for the orbit trail\n", VELMIRAN_NAME);
+        std::fprintf(stderr, "%s: out of memory for the orbit trail\n", info.name);
         return 1;
     }
     mainloop(cqhead, &center, &curpoint);
@@ -70,13 +65,13 @@ static int explore(void) {
     return -1;
 }
 
-int main(int argc, char** argv) {
-    int status = platform_start(argc, argv, ProgramInfo{VELMIRAN_NAME, svga_build});
+int velmiran_run(int argc, char** argv, const ProgramInfo& info) {
+    int status = platform_start(argc, argv, info);
     if (status >= 0) return status;
     try {
-        status = explore() & 0xFF;
-    } catch (const RunEnded&) {
-        status = 0;
+        status = explore(info) & 0xFF;
+    } catch (const RunEnded& end) {
+        status = end.status;
     }
     return platform_finish(status);
 }

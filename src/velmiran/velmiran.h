@@ -66,3 +66,8 @@ void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center);
 ORBPNT mainpass(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint, char* ch);
 // Runs passes from a pending restart until Esc has been read and acted on.
 void mainloop(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint);
+
+struct ProgramInfo;
+// The whole program, from its command line to its exit status: what main,
+// the benchmark, the fuzz target and a browser's start call.
+int velmiran_run(int argc, char** argv, const ProgramInfo& info);

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <gtest/gtest.h>
 
 #include "readpng.h"
 
@@ -108,8 +111,25 @@ std::string copyprogram(const std::string& program, const std::string& dir) {
     return copy;
 }
 
+namespace {
+
+// Every scratch folder of the run, removed when the tests end, passed or failed.
+struct ScratchDirs {
+    std::vector<std::string> dirs;
+    ~ScratchDirs() {
+        for (const std::string& dir : dirs) std::filesystem::remove_all(dir);
+    }
+};
+ScratchDirs scratchdirs;
+
+} // namespace
+
 std::string scratchdir() {
-    char pattern[] = "/tmp/velmiran-e2e-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmiran-e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        ADD_FAILURE() << "cannot make a scratch folder from " << pattern;
+        return std::filesystem::temp_directory_path().string();
+    }
+    scratchdirs.dirs.push_back(pattern);
+    return pattern;
 }

@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,21 +37,27 @@ private:
     FILE* stream_ = nullptr;
 };
 
+// A driver reader that knows one file, TINY.BGI, in any directory.
+bool read_tiny(const std::string& file, const char* path, std::string* bytes,
+               std::string* where, std::string* error) {
+    if (file != "TINY.BGI") {
+        *error = file + " not found; looked in " + path;
+        return false;
+    }
+    *bytes = "0 12 8 16\n1 12 8 4\n2 12 8 2\n";
+    *where = std::string(path) + "/" + file;
+    return true;
+}
+
 // Small screens from a driver file of its own: mode 0 has 16 colours, mode 1
 // four and mode 2 two, all 12 x 8.
 class Operations : public testing::Test {
 protected:
     void SetUp() override {
         graph_reset();
-        std::string pattern = (std::filesystem::temp_directory_path() / "ops-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        std::ofstream(dir + "/TINY.BGI") << "0 12 8 16\n1 12 8 4\n2 12 8 2\n";
+        graph_set_driver_reader(read_tiny);
     }
-    void TearDown() override {
-        graph_reset();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { graph_reset(); }
     void open_tiny(int16_t mode) {
         int16_t driver = installuserdriver("TINY", nullptr);
         initgraph(&driver, &mode, dir.c_str());
@@ -66,7 +70,7 @@ protected:
         ASSERT_EQ(driver, VGA) << grapherrormsg(driver);
     }
     const Framebuffer& screen() { return *graph_screen(); }
-    std::string dir;
+    std::string dir = "/drivers";
 };
 
 TEST_F(Operations, EachCallWritesOneTraceLine) {

@@ -39,8 +39,8 @@ TEST(ParseOptions, ReadsGoodCommandLines) {
         {{"--keys="}, "keys=[] png=[] trace=[] adapter=vga scale=0"},
         {{"--keys", "--headless"}, "keys=[--headless] png=[] trace=[] adapter=vga scale=0"},
         {{"--keys-file", "k.txt"}, "keys-file=[k.txt] png=[] trace=[] adapter=vga scale=0"},
-        {{"--keys-file=k.txt", "--keys", "x"}, "keys=[x] png=[] trace=[] adapter=vga scale=0"},
-        {{"--keys", "x", "--keys-file", "k"}, "keys-file=[k] png=[] trace=[] adapter=vga scale=0"},
+        {{"--keys", "x", "--keys=y"}, "keys=[y] png=[] trace=[] adapter=vga scale=0"},
+        {{"--keys-file=k", "--keys-file", "l"}, "keys-file=[l] png=[] trace=[] adapter=vga scale=0"},
         {{"--png", "a.png", "--trace=t.txt", "--headless"},
          "headless keys=[] png=[a.png] trace=[t.txt] adapter=vga scale=0"},
         {{"--png=a.png", "--png", "b.png"}, "keys=[] png=[b.png] trace=[] adapter=vga scale=0"},
@@ -51,6 +51,9 @@ TEST(ParseOptions, ReadsGoodCommandLines) {
         {{"--scale=100"}, "keys=[] png=[] trace=[] adapter=vga scale=100"},
         {{"--scale=1"}, "keys=[] png=[] trace=[] adapter=vga scale=1"},
         {{"--help", "--bogus"}, "help keys=[] png=[] trace=[] adapter=vga scale=0"},
+        {{"-h"}, "help keys=[] png=[] trace=[] adapter=vga scale=0"},
+        {{"--keys", "x", "-h", "--keys-file", "k"}, "help keys=[x] png=[] trace=[] adapter=vga scale=0"},
+        {{"--headless", "--help", "--scale", "2"}, "help headless keys=[] png=[] trace=[] adapter=vga scale=0"},
         {{"--headless", "--version", "x"}, "version headless keys=[] png=[] trace=[] adapter=vga scale=0"},
     };
     for (const auto& c : cases) {
@@ -70,7 +73,8 @@ TEST(ParseOptions, ExplainsUsageErrors) {
         {{"--bogus"}, false, "unknown option '--bogus'"},
         {{"--bogus=1"}, false, "unknown option '--bogus'"},
         {{"--headless", "--bogus", "--help"}, false, "unknown option '--bogus'"},
-        {{"-h"}, false, "unknown option '-h'"},
+        {{"-help"}, false, "unknown option '-help'"},
+        {{"-h=1"}, false, "option '-h' takes no value"},
         {{"--"}, false, "unknown option '--'"},
         {{"--Headless"}, false, "unknown option '--Headless'"},
         {{"orbit.png"}, false, "unexpected argument 'orbit.png'"},
@@ -93,12 +97,67 @@ TEST(ParseOptions, ExplainsUsageErrors) {
         {{"--scale="}, false, "--scale takes a whole number from 1 to 100, not ''"},
         {{"--scale", "99999999999"}, false,
          "--scale takes a whole number from 1 to 100, not '99999999999'"},
+        {{"--keys", "x", "--keys-file", "k"}, false, "--keys and --keys-file cannot be given together"},
+        {{"--keys-file=k", "--keys="}, true, "--keys and --keys-file cannot be given together"},
+        {{"--headless", "--scale", "2"}, false,
+         "--scale has no effect with --headless, which opens no window"},
+        {{"--scale=1", "--png", "a.png", "--headless"}, true,
+         "--scale has no effect with --headless, which opens no window"},
+        {{"--fullscreen", "--headless"}, false,
+         "--fullscreen has no effect with --headless, which opens no window"},
     };
     for (const auto& c : cases) {
         Options options;
         std::string error;
         EXPECT_FALSE(parse(c.args, c.svga, &options, &error)) << c.error;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(ParseOptions, ReadsTheRecordingOptions) {
+    const struct {
+        std::vector<const char*> args;
+        const char* record;
+        uint32_t every;
+        const char* csv;
+    } cases[] = {
+        {{}, "", 1, ""},
+        {{"--record", "run.gif"}, "run.gif", 1, ""},
+        {{"--record=a.gif", "--record-every", "7", "--orbit-csv", "o.csv"}, "a.gif", 7, "o.csv"},
+        {{"--record-every=1000000", "--record-every", "2"}, "", 2, ""},
+        {{"--orbit-csv=-"}, "", 1, "-"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        EXPECT_TRUE(parse(c.args, true, &options, &error)) << error;
+        EXPECT_EQ(options.record_path, c.record);
+        EXPECT_EQ(options.record_every, c.every);
+        EXPECT_EQ(options.orbit_csv_path, c.csv);
+    }
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } bad[] = {
+        {{"--record"}, "option '--record' needs a value"},
+        {{"--record="}, "option '--record' needs a file name"},
+        {{"--orbit-csv", ""}, "option '--orbit-csv' needs a file name"},
+        {{"--record-every", "0"}, "--record-every takes a whole number from 1 to 1000000, not '0'"},
+        {{"--record-every=1000001"}, "--record-every takes a whole number from 1 to 1000000, not '1000001'"},
+        {{"--record-every=3x"}, "--record-every takes a whole number from 1 to 1000000, not '3x'"},
+        {{"--record-every="}, "--record-every takes a whole number from 1 to 1000000, not ''"},
+        {{"--record-every", "99999999999"},
+         "--record-every takes a whole number from 1 to 1000000, not '99999999999'"},
+    };
+    for (const auto& c : bad) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(parse(c.args, false, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    for (const char* option : {"--record FILE.gif", "--record-every K", "--orbit-csv FILE"}) {
+        EXPECT_NE(short_usage("velmiran", false).find(option), std::string::npos) << option;
+        EXPECT_NE(full_usage("velmiran", false).find(std::string("  ") + option), std::string::npos) << option;
     }
 }
 

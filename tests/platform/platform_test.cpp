@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,9 +34,19 @@ Started start(std::vector<std::string> args, const ProgramInfo& info = standard)
     return {status, out, testing::internal::GetCapturedStderr()};
 }
 
+// Removed when the tests end, passed or failed.
+struct ScratchDirs {
+    std::vector<std::string> dirs;
+    ~ScratchDirs() {
+        for (const std::string& dir : dirs) std::filesystem::remove_all(dir);
+    }
+};
+ScratchDirs scratch_dirs;
+
 std::string scratch_dir() {
-    std::string dir = testing::TempDir() + "platform_test_XXXXXX";
+    std::string dir = (std::filesystem::temp_directory_path() / "platform_test_XXXXXX").string();
     EXPECT_NE(mkdtemp(&dir[0]), nullptr);
+    scratch_dirs.dirs.push_back(dir);
     return dir;
 }
 
@@ -76,6 +87,23 @@ TEST(PlatformStart, EndsAtOnceWithTheRightStatusAndMessage) {
         EXPECT_EQ(started.err.rfind(c.err, 0), 0u) << started.err;
         EXPECT_EQ(started.out, "");
     }
+}
+
+TEST(PlatformStart, WithoutAWindowTheWindowsOptionsAreUsageErrors) {
+    for (const char* option : {"--scale=2", "--fullscreen"}) {
+        Started started = start({option});
+        EXPECT_EQ(started.status, 2) << option;
+        std::string name = std::string(option).substr(0, std::string(option).find('='));
+        EXPECT_EQ(started.err.rfind("velmiran: " + name +
+                                        " has no effect in this build, which has no window\n"
+                                        "usage: velmiran [",
+                                    0),
+                  0u)
+            << started.err;
+    }
+    Started help = start({"-h"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("This build has no window"), std::string::npos) << help.out;
 }
 
 TEST(PlatformStart, HelpAndVersionGoToStdout) {
@@ -133,6 +161,57 @@ TEST(PlatformKeys, HeadlessWithoutAScriptEndsAtTheFirstKeyCall) {
     ASSERT_EQ(start({"--headless"}).status, -1);
     EXPECT_THROW(platform_key_waiting(), RunEnded);
     EXPECT_EQ(platform_finish(0), 0);
+}
+
+struct Frames {
+    int count = 0;
+    double seconds = 0;
+    int width = -1;
+    int end_at = -1; // the frame that ends the run
+};
+Frames frames;
+
+void count_frame(const Framebuffer& screen, double seconds_since_last_frame) {
+    frames.count++;
+    frames.seconds += seconds_since_last_frame;
+    frames.width = screen.width;
+    if (frames.count == frames.end_at) throw RunEnded{};
+}
+
+TEST(PlatformFrames, HeadlessEveryKeyCallIsAFrameOfOneSixtiethOfASecond) {
+    graph_reset();
+    frames = Frames{};
+    platform_on_frame(count_frame);
+    ASSERT_EQ(start({"--headless", "--keys", "a wait:2 b"}).status, -1);
+    EXPECT_EQ(frames.count, 0); // none before the first key call
+    EXPECT_TRUE(platform_key_waiting());
+    EXPECT_EQ(frames.width, 0); // no screen yet
+    registerbgidriver(EGAVGA_driver);
+    int16_t driver = VGA, mode = 2;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(platform_read_key(), 0x1E61);
+    EXPECT_EQ(frames.width, 640);
+    EXPECT_FALSE(platform_key_waiting());
+    EXPECT_FALSE(platform_key_waiting());
+    EXPECT_EQ(platform_read_key(), 0x3062);
+    EXPECT_THROW(platform_key_waiting(), RunEnded);
+    EXPECT_EQ(frames.count, 6); // the call that ends the run shows its frame too
+    EXPECT_DOUBLE_EQ(frames.seconds, 6.0 / 60);
+    EXPECT_EQ(platform_finish(0), 0);
+
+    frames = Frames{};
+    frames.end_at = 2; // a listener may end the run
+    ASSERT_EQ(start({"--headless", "--keys", "a b c"}).status, -1);
+    EXPECT_EQ(platform_read_key(), 0x1E61);
+    EXPECT_THROW(platform_read_key(), RunEnded);
+    EXPECT_EQ(platform_finish(0), 0);
+
+    platform_on_frame(nullptr);
+    ASSERT_EQ(start({"--headless", "--keys", "a"}).status, -1);
+    EXPECT_EQ(platform_read_key(), 0x1E61);
+    EXPECT_EQ(frames.count, 2);
+    EXPECT_EQ(platform_finish(0), 0);
+    graph_reset();
 }
 
 TEST(PlatformKeys, ReadsTheScriptFromAKeyFile) {

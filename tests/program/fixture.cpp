@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "driver_files.h"
 #include "trace.h"
 
 void openscreen(int16_t driver, int16_t mode) {
@@ -13,7 +14,7 @@ void openscreen(int16_t driver, int16_t mode) {
 }
 
 void opensvga(int16_t mode) {
-    graph_set_driver_dirs({VELMIRAN_DATA_DIR});
+    driver_files_use({VELMIRAN_DATA_DIR});
     int16_t driver = installuserdriver("SVGA16", nullptr);
     initgraph(&driver, &mode, "/nonexistent");
     ASSERT_GE(driver, 0) << grapherrormsg(driver);

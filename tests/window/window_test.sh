@@ -1,6 +1,6 @@
 #!/bin/bash
 # Drives the real window under Xvfb with real key presses.
-# Usage: window_test.sh CASE VELMIRAN CLOSE_WINDOW LATE_WAKEUP
+# Usage: window_test.sh CASE VELMIRAN CLOSE_WINDOW LATE_WAKEUP [VELMIRAN_SVGA]
 #   screens     screenshots after each stage equal the headless PNG of the same keys;
 #               the last stage is typed while the program steps automatically
 #   cga         the same on the CGA adapter, whose 320 x 200 screen is stretched to 4:3
@@ -10,6 +10,12 @@
 #   idle        a window waiting for a key uses no CPU
 #   no-display  without a display the program refuses, pointing at --headless
 #   late-wakeup a BadWindow from SDL's late wake-up message does not end the program
+#   record      --record in a window: the delays add up to the time shown, the last frame
+#               is the final screen
+#   svga        the high-resolution screen at --scale 1 fills a 1024 x 768 window, pixel for pixel
+#   destroyed   a window destroyed by another client ends the program as closing it does
+#   lost-display an X server that goes away ends the program with status 1 and a one-line note
+#   quiet       no sound card and no runtime directory: stderr holds the program's words only
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 
@@ -17,6 +23,7 @@ case_name=$1
 velmiran=$2
 close_window=$3
 late_wakeup=$4
+velmiran_svga=${5:-}
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -62,7 +69,7 @@ start_xvfb() {
 start_window() {
     "$velmiran" "${window_options[@]}" "${options[@]}" "$@" >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran$' | head -n1)
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$(basename "$velmiran")\$" | head -n1)
     [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
 }
 
@@ -158,8 +165,10 @@ screens)
         "A a" "A a"
     ;;
 cga)
+    # --scale counts pixels of the 320 x 200 screen's width: 2 makes 640 x 480.
     start_xvfb
     options=(--adapter cga)
+    window_options=(--scale 2)
     check_stages \
         "" "" \
         "s s" "s s" \
@@ -194,6 +203,34 @@ close)
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status, not 0; stderr: $(cat "$work/stderr")"
     same_png "s s" "$work/window-end.png"
     ;;
+record)
+    # Automatic mode at c = 0 changes the counter in every frame, 60 a second.
+    need identify convert compare
+    start_xvfb
+    started=$(date +%s%N)
+    start_window --record "$work/run.gif" --png "$work/window-end.png" --keys "A"
+    sleep 3
+    xdotool key --window "$window" Escape 2>/dev/null
+    wait_for_exit
+    ended=$(date +%s%N)
+    [ "$status" -eq 255 ] || fail "Esc ended the recording run with status $status; stderr: $(cat "$work/stderr")"
+    identify -format "%T\n" "$work/run.gif" >"$work/delays" || fail "the GIF does not read back"
+    frames=$(wc -l <"$work/delays")
+    shown_cs=$(awk '{ s += $1 } END { print s }' "$work/delays")
+    run_cs=$(((ended - started) / 10000000))
+    shortest=$(sort -n "$work/delays" | head -n1)
+    echo "$frames frames, delays adding up to $shown_cs cs, the run took $run_cs cs"
+    # The frames span the 3 s between the window and Esc, and never more than the whole run.
+    [ "$shown_cs" -ge 295 ] && [ "$shown_cs" -le $((run_cs + 5)) ] ||
+        fail "the delays add up to $shown_cs cs for a run of $run_cs cs"
+    # The frame clock shows at least ten frames a second, however loaded the machine.
+    [ "$frames" -ge 30 ] || fail "only $frames frames in 3 s"
+    [ "$shortest" -ge 2 ] || fail "a frame of $shortest cs"
+    convert "$work/run.gif" -coalesce "$work/frame-%04d.png" || fail "the GIF does not coalesce"
+    last=$(find "$work" -name 'frame-*.png' | sort | tail -n1)
+    differing=$(compare -metric AE "$last" "$work/window-end.png" /dev/null 2>&1)
+    [ "$differing" = "0" ] || fail "the last frame differs from the final screen in $differing pixels"
+    ;;
 late-wakeup)
     start_xvfb
     "$late_wakeup" || fail "the X error handler does not let the late wake-up pass alone"
@@ -213,6 +250,61 @@ idle)
     [ "$used" -le 10 ] || fail "the waiting window used $used ticks of CPU in 2 s"
     "$close_window" "$window"
     wait_for_exit
+    ;;
+svga)
+    [ -n "$velmiran_svga" ] || fail "no velmiran-svga given"
+    velmiran=$velmiran_svga
+    start_xvfb
+    shown=1024x768
+    window_size=1024x768
+    start_window
+    geometry=$(xdotool getwindowgeometry "$window" | grep -o '[0-9]*x[0-9]*')
+    [ "$geometry" = "1024x768" ] || fail "the window is $geometry, not 1024x768"
+    "$close_window" "$window"
+    wait_for_exit
+    check_stages \
+        "" "" \
+        "s s Right" "s s Right"
+    ;;
+destroyed)
+    # Waiting for a key, then stepping by itself.
+    start_xvfb
+    for keys in "s" "A"; do
+        start_window --keys "$keys" --png "$work/window-end.png"
+        sleep 0.5
+        xdotool windowclose "$window" || fail "xdotool could not destroy the window"
+        wait_for_exit
+        [ "$status" -eq 0 ] ||
+            fail "destroying the window (keys $keys) ended with status $status; stderr: $(cat "$work/stderr")"
+        [ -s "$work/stderr" ] && fail "destroying the window left a message: $(cat "$work/stderr")"
+        [ "$keys" = "s" ] && same_png "s" "$work/window-end.png"
+    done
+    ;;
+lost-display)
+    start_xvfb
+    start_window --keys "A" --png "$work/window-end.png"
+    sleep 0.5
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+    wait_for_exit
+    [ "$status" -eq 1 ] || fail "losing the display ended with status $status, not 1"
+    [ "$(cat "$work/stderr")" = "velmiran: the display went away" ] ||
+        fail "losing the display wrote: $(cat "$work/stderr")"
+    [ -s "$work/window-end.png" ] || fail "losing the display lost the PNG too"
+    ;;
+quiet)
+    start_xvfb
+    unset SDL_AUDIODRIVER
+    # a pause key in automatic mode rings the bell
+    env -u XDG_RUNTIME_DIR "$velmiran" --scale 1 --keys "A wait:500 q Space wait:100 Esc" \
+        >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 255 ] || fail "the run ended with status $status; stderr: $(cat "$work/stderr")"
+    [ -s "$work/stderr" ] && fail "the libraries wrote to stderr: $(head -c 300 "$work/stderr")"
+    env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$velmiran" >"$work/stdout" 2>"$work/stderr"
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q '^velmiran: ' "$work/stderr" ||
+        fail "without a display stderr holds more than the program's message: $(cat "$work/stderr")"
     ;;
 no-display)
     env -u DISPLAY -u WAYLAND_DISPLAY "$velmiran" >"$work/stdout" 2>"$work/stderr"

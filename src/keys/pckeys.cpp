@@ -31,16 +31,16 @@ struct NamedKey {
 };
 
 constexpr NamedKey named_keys[] = {
-    {"Esc", pckey::esc},      {"Space", pckey::space},       {"Enter", pckey::enter},
-    {"Tab", pckey::tab},      {"Backspace", pckey::backspace}, {"Left", pckey::left},
-    {"Right", pckey::right},  {"Up", pckey::up},             {"Down", pckey::down},
-    {"Home", pckey::home},    {"End", pckey::end},           {"PgUp", pckey::pgup},
-    {"PgDn", pckey::pgdn},    {"Ins", pckey::ins},           {"Del", pckey::del},
-    {"KP*", pckey::kp_star},  {"KP-", pckey::kp_minus},      {"KP+", pckey::kp_plus},
-    {"F1", pckey::f1},        {"F2", pckey::f1 + 0x0100},    {"F3", pckey::f1 + 0x0200},
-    {"F4", pckey::f1 + 0x0300}, {"F5", pckey::f1 + 0x0400},  {"F6", pckey::f1 + 0x0500},
-    {"F7", pckey::f1 + 0x0600}, {"F8", pckey::f1 + 0x0700},  {"F9", pckey::f1 + 0x0800},
-    {"F10", pckey::f1 + 0x0900},
+    {"Esc", pckey::esc},     {"Space", pckey::space},         {"Enter", pckey::enter},
+    {"Tab", pckey::tab},     {"Backspace", pckey::backspace}, {"Left", pckey::left},
+    {"Right", pckey::right}, {"Up", pckey::up},               {"Down", pckey::down},
+    {"Home", pckey::home},   {"End", pckey::end},             {"PgUp", pckey::pgup},
+    {"PgDn", pckey::pgdn},   {"Ins", pckey::ins},             {"Del", pckey::del},
+    {"KP*", pckey::kp_star}, {"KP-", pckey::kp_minus},        {"KP+", pckey::kp_plus},
+    {"F1", pckey::f1},       {"F2", pckey::f2},               {"F3", pckey::f3},
+    {"F4", pckey::f4},       {"F5", pckey::f5},               {"F6", pckey::f6},
+    {"F7", pckey::f7},       {"F8", pckey::f8},               {"F9", pckey::f9},
+    {"F10", pckey::f10},
 };
 
 uint16_t code(uint8_t scan, unsigned char character) {

@@ -1,30 +1,27 @@
-#include "window.h"
+// The SDL2 window backend. The window shows the screen in its palette,
+// stretched to 4:3 as a monitor showed every mode, letterboxed when the window
+// has another shape.
+#include "backend.h"
 
 #include "graphics.h"
 #include "keymap.h"
-#include "platform.h"
 #include "x11_errors.h"
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 namespace {
-
-constexpr int vga_width = 640, vga_height = 480;
-// The clock is read only every this many polls: in automatic mode the
-// program polls millions of times a second.
-constexpr int polls_per_clock_read = 16;
-// Frames come 60 times a second, spaced so that presenting takes at most a
-// twentieth of the time, but at least ten times a second.
-constexpr double frame_seconds = 1.0 / 60;
-constexpr uint64_t work_to_wait_ratio = 19;
-constexpr double slowest_frame_seconds = 0.1;
 
 constexpr int bell_rate = 22050;
 constexpr int bell_hertz = 880;
@@ -52,11 +49,9 @@ struct Window {
     // surface is new, it was uncovered, or the picture moved.
     bool repaint_all = true;
     Framebuffer shown; // the screen as the window shows it
-    uint64_t next_frame = 0;
-    int polls_left = polls_per_clock_read;
-    bool closed = false;
     KeyTranslator translator;
-    KeyRing keys;
+    KeyRing typed; // the codes of the last event, handed out one input at a time
+    bool lost = false; // the display went away: nothing of SDL's video is called again
     SDL_AudioDeviceID audio = 0;
     bool no_audio = false;      // opening the audio device failed: stay silent
     uint32_t audio_idle_at = 0; // SDL_GetTicks() when the last bell has sounded
@@ -64,31 +59,64 @@ struct Window {
 
 Window win;
 
-int largest_scale(void) {
+// Where a broken display connection returns to: the backend call that was
+// talking to the display. Between it and Xlib lie only SDL's C frames.
+std::jmp_buf display_lost;
+
+[[noreturn]] void return_lost(void) {
+    std::longjmp(display_lost, 1);
+}
+
+bool lost(Input* input) {
+    x11_arm_lost_display(false);
+    win.lost = true;
+    *input = Input{};
+    input->kind = InputKind::lost_display;
+    return true;
+}
+
+// Runs call with stderr on /dev/null. The libraries under SDL report there
+// that a sound card or a Wayland compositor is missing ("ALSA lib ...",
+// "XDG_RUNTIME_DIR is invalid ..."), where only the program's own words
+// belong; what matters comes back as SDL's result.
+template <typename Call>
+auto quietly(Call call) {
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+    auto result = call();
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    return result;
+}
+
+// The picture at the scale asked for; by default at the largest whole scale
+// that fits the display, or shrunk to fit where not even the screen's own
+// size does.
+void window_size(const BackendOptions& options, int* width, int* height) {
+    int picture_width = options.screen_width, picture_height = options.screen_width * 3 / 4;
+    int scale = options.scale;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, std::min(usable.w / vga_width, usable.h / vga_height));
+    if (scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        scale = std::min(usable.w / picture_width, usable.h / picture_height);
+        if (scale == 0) {
+            PictureRect fit = letterbox(usable.w, usable.h);
+            *width = fit.width, *height = fit.height;
+            return;
+        }
+    }
+    scale = std::max(scale, 1);
+    *width = picture_width * scale, *height = picture_height * scale;
 }
 
-uint64_t seconds_to_ticks(double seconds) {
-    return static_cast<uint64_t>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
-}
-
-// Every screen mode filled a 4:3 monitor: the largest 4:3 rectangle that fits
-// the window, centred.
-SDL_Rect letterbox(int width, int height) {
-    int fit_width = std::min(width, height * 4 / 3);
-    int fit_height = std::min(height, fit_width * 3 / 4);
-    fit_width = std::min(fit_width, fit_height * 4 / 3);
-    return SDL_Rect{(width - fit_width) / 2, (height - fit_height) / 2, fit_width, fit_height};
-}
-
-// Stretching screen pixels to shown: for each shown pixel, the screen pixel
-// under its centre.
+// For each shown pixel, the screen pixel under its centre.
 std::vector<int> nearest(int screen, int shown) {
     std::vector<int> from(static_cast<size_t>(shown));
-    for (int n = 0; n < shown; ++n)
-        from[n] = static_cast<int>((2 * int64_t{n} + 1) * screen / (2 * int64_t{shown}));
+    for (int n = 0; n < shown; ++n) from[n] = nearest_source(screen, shown, n);
     return from;
 }
 
@@ -97,7 +125,8 @@ void lay_out(const SDL_Surface& surface, const Framebuffer& screen) {
     if (surface.w == layout.surface_width && surface.h == layout.surface_height &&
         screen.width == layout.screen_width && screen.height == layout.screen_height)
         return;
-    SDL_Rect picture = letterbox(surface.w, surface.h);
+    PictureRect fit = letterbox(surface.w, surface.h);
+    SDL_Rect picture{fit.x, fit.y, fit.width, fit.height};
     std::vector<int> rows = nearest(screen.height, picture.h);
     for (int& row : rows) row *= screen.width;
     layout = Layout{surface.w, surface.h, screen.width, screen.height, picture,
@@ -168,45 +197,32 @@ void draw_picture(const Framebuffer& screen, SDL_Surface& surface, const SDL_Rec
 }
 
 // Shows what changed since the last present. The window surface holds 16 or
-// 32 bits a pixel; window_open checks.
-void draw_and_present(void) {
+// 32 bits a pixel; sdl_open checks.
+void draw_and_present(const Framebuffer& screen) {
     SDL_Surface* surface = SDL_GetWindowSurface(win.window); // new after a resize
     if (!surface) return;
-    const Framebuffer* screen = graph_screen();
-    if (!screen || screen->width <= 0 || screen->height <= 0) {
+    if (screen.width <= 0 || screen.height <= 0) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         SDL_UpdateWindowSurface(win.window);
         win.repaint_all = true;
         return;
     }
-    lay_out(*surface, *screen);
-    SDL_Rect area = shown_part(changed_part(*screen));
+    lay_out(*surface, screen);
+    SDL_Rect area = shown_part(changed_part(screen));
     if (win.repaint_all) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    if (surface->format->BytesPerPixel == 4) draw_picture<uint32_t>(*screen, *surface, area);
-    else draw_picture<uint16_t>(*screen, *surface, area);
+    if (surface->format->BytesPerPixel == 4) draw_picture<uint32_t>(screen, *surface, area);
+    else draw_picture<uint16_t>(screen, *surface, area);
     SDL_Rect changed{win.layout.picture.x + area.x, win.layout.picture.y + area.y, area.w, area.h};
     if (win.repaint_all) SDL_UpdateWindowSurface(win.window);
     else if (area.w > 0 && area.h > 0) SDL_UpdateWindowSurfaceRects(win.window, &changed, 1);
-    win.shown = *screen;
+    if (&screen != &win.shown) win.shown = screen;
     win.repaint_all = false;
 }
 
-// From the end of a present that took took ticks to the next present.
-uint64_t wait_after_present(uint64_t took) {
-    return std::min(std::max(took * work_to_wait_ratio, seconds_to_ticks(frame_seconds)),
-                    seconds_to_ticks(slowest_frame_seconds));
-}
-
-void present(void) {
+void present(const Framebuffer& screen) {
     // Nothing of a hidden window is seen; it is repainted when uncovered.
-    if (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) {
-        win.next_frame = SDL_GetPerformanceCounter() + seconds_to_ticks(frame_seconds);
-        return;
-    }
-    uint64_t start = SDL_GetPerformanceCounter();
-    draw_and_present();
-    uint64_t end = SDL_GetPerformanceCounter();
-    win.next_frame = end + wait_after_present(end - start);
+    if (SDL_GetWindowFlags(win.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
+    draw_and_present(screen);
 }
 
 void close_audio(void) {
@@ -219,35 +235,34 @@ void close_audio_when_idle(void) {
     if (win.audio && SDL_TICKS_PASSED(SDL_GetTicks(), win.audio_idle_at)) close_audio();
 }
 
-// Handles one event; true when the screen must be shown again.
-bool handle(const SDL_Event& event) {
+// Handles one event: an input for the core, or a repaint of what was shown.
+bool handle(const SDL_Event& event, Input* input) {
     switch (event.type) {
-    case SDL_QUIT: win.closed = true; return false;
-    case SDL_WINDOWEVENT: {
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) win.closed = true;
-        bool again = event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
-        win.repaint_all = win.repaint_all || again;
-        return again;
+    case SDL_QUIT: input->kind = InputKind::closed; return true;
+    case SDL_SYSWMEVENT:
+        if (!x11_window_destroyed(event)) return false;
+        input->kind = InputKind::closed;
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: input->kind = InputKind::closed; return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            win.repaint_all = true;
+            present(win.shown);
+            return false;
+        }
+        return false;
+    default: keymap_feed(win.translator, event, win.typed); return false;
     }
-    default: keymap_feed(win.translator, event, win.keys); return false;
-    }
 }
 
-void end_if_closed(void) {
-    if (win.closed) throw RunEnded{};
-}
-
-void frame(void) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
-    end_if_closed();
-    present();
-    close_audio_when_idle();
-}
-
-void frame_if_due(void) {
-    if (SDL_GetPerformanceCounter() >= win.next_frame) frame();
+bool take_typed(Input* input) {
+    if (win.typed.count == 0) return false;
+    *input = Input{};
+    input->kind = InputKind::key;
+    input->code = keyring_pop(win.typed);
+    return true;
 }
 
 // Sleeps until an event comes, or until the audio device can be closed.
@@ -260,14 +275,15 @@ bool wait_event(SDL_Event* event) {
     return got;
 }
 
+// Opened at the first bell, so a run that rings none never touches the sound.
 bool open_audio(void) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = bell_rate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
-    win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    win.audio = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0); });
     if (!win.audio) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -295,15 +311,25 @@ bool shows_nothing(const char* driver) {
     return false;
 }
 
-} // namespace
+void sdl_close(void) {
+    if (win.audio) close_audio();
+    // A lost display takes the window with it, and SDL would only try again
+    // to talk to it.
+    if (!win.lost) {
+        if (win.window) SDL_DestroyWindow(win.window);
+        SDL_Quit();
+    }
+    win = Window{};
+}
 
-bool window_open(const WindowOptions& options, std::string* error) {
+bool sdl_open(const BackendOptions& options, std::string* error) {
     assert(!win.window);
     // Ctrl+C in the terminal stops the program as it does headless, rather
     // than passing for a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     x11_ignore_late_wakeups();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    x11_on_lost_display(return_lost);
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) != 0) {
         *error = SDL_GetError();
         return false;
     }
@@ -316,8 +342,8 @@ bool window_open(const WindowOptions& options, std::string* error) {
     // would load a GL driver, tens of megabytes and threads, to show a texture.
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    int scale = options.scale > 0 ? options.scale : largest_scale();
-    int width = vga_width * scale, height = vga_height * scale;
+    int width, height;
+    window_size(options, &width, &height);
     uint32_t flags = SDL_WINDOW_RESIZABLE;
     SDL_DisplayMode desktop;
     if (options.fullscreen) {
@@ -330,45 +356,77 @@ bool window_open(const WindowOptions& options, std::string* error) {
     SDL_Surface* surface = win.window ? SDL_GetWindowSurface(win.window) : nullptr;
     if (!surface || (surface->format->BytesPerPixel != 2 && surface->format->BytesPerPixel != 4)) {
         *error = surface ? "the display has neither 16 nor 32 bits a pixel" : SDL_GetError();
-        window_close();
+        sdl_close();
         return false;
     }
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
-    present();
+    x11_watch_window(win.window);
     return true;
 }
 
-void window_close(void) {
-    if (win.audio) close_audio();
-    if (win.window) SDL_DestroyWindow(win.window);
-    SDL_Quit();
-    win = Window{};
-}
-
-void window_tick(void) {
-    if (--win.polls_left > 0) return;
-    win.polls_left = polls_per_clock_read;
-    frame_if_due();
-}
-
-bool window_key_waiting(void) {
-    window_tick();
-    return win.keys.count > 0;
-}
-
-uint16_t window_read_key(void) {
-    if (win.keys.count > 0) frame_if_due();
-    else frame();
-    while (win.keys.count == 0) {
-        SDL_Event event;
-        if (wait_event(&event) && handle(event)) present();
-        end_if_closed();
+// The calls that talk to the display return here when it goes away.
+void sdl_show(const Framebuffer& screen) {
+    if (win.lost) return;
+    if (setjmp(display_lost)) {
+        x11_arm_lost_display(false);
+        win.lost = true;
+        return;
     }
-    return keyring_pop(win.keys);
+    x11_arm_lost_display(true);
+    present(screen);
+    x11_arm_lost_display(false);
+    close_audio_when_idle();
 }
 
-void window_bell(int count) {
+bool poll_event(Input* input) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        *input = Input{};
+        if (handle(event, input) || take_typed(input)) return true;
+    }
+    return false;
+}
+
+bool sdl_poll(Input* input) {
+    if (take_typed(input)) return true;
+    if (win.lost) return lost(input);
+    if (setjmp(display_lost)) return lost(input);
+    x11_arm_lost_display(true);
+    bool got = poll_event(input);
+    x11_arm_lost_display(false);
+    return got;
+}
+
+bool wait_input(Input* input, int timeout_ms) {
+    uint32_t deadline = SDL_GetTicks() + static_cast<uint32_t>(std::max(timeout_ms, 0));
+    for (;;) {
+        SDL_Event event;
+        bool got;
+        if (timeout_ms < 0) {
+            got = wait_event(&event);
+        } else {
+            uint32_t now = SDL_GetTicks();
+            if (SDL_TICKS_PASSED(now, deadline)) return false;
+            got = SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now)) == 1;
+            close_audio_when_idle();
+        }
+        *input = Input{};
+        if (got && (handle(event, input) || take_typed(input))) return true;
+    }
+}
+
+bool sdl_wait(Input* input, int timeout_ms) {
+    if (take_typed(input)) return true;
+    if (win.lost) return lost(input);
+    if (setjmp(display_lost)) return lost(input);
+    x11_arm_lost_display(true);
+    bool got = wait_input(input, timeout_ms);
+    x11_arm_lost_display(false);
+    return got;
+}
+
+void sdl_bell(int count) {
     if (!win.audio && (win.no_audio || !open_audio())) {
         win.no_audio = true;
         return;
@@ -380,3 +438,21 @@ void window_bell(int count) {
     uint32_t queued_ms = SDL_GetQueuedAudioSize(win.audio) / 2 * 1000 / bell_rate;
     win.audio_idle_at = SDL_GetTicks() + queued_ms + audio_linger_ms;
 }
+
+void sdl_set_title(const char* title) {
+    if (win.lost) return;
+    if (setjmp(display_lost)) {
+        x11_arm_lost_display(false);
+        win.lost = true;
+        return;
+    }
+    x11_arm_lost_display(true);
+    SDL_SetWindowTitle(win.window, title);
+    x11_arm_lost_display(false);
+}
+
+} // namespace
+
+const Backend sdl_backend = {
+    "sdl", true, sdl_open, sdl_show, sdl_poll, sdl_wait, sdl_bell, sdl_set_title, sdl_close,
+};

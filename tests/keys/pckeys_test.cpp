@@ -96,4 +96,26 @@ TEST(PcKeyForName, GivesZeroForOtherNames) {
         EXPECT_EQ(pckey_for_name(name), 0) << name;
 }
 
+// The names the main loop and the fuzz target use must be the codes the keys type.
+TEST(PcKeyNames, AreTheCodesTheirKeysType) {
+    const CharKey named[] = {
+        {'A', pckey::A}, {'a', pckey::a}, {'B', pckey::B}, {'b', pckey::b}, {'C', pckey::C},
+        {'c', pckey::c}, {'D', pckey::D}, {'d', pckey::d}, {'E', pckey::E}, {'e', pckey::e},
+        {'F', pckey::F}, {'f', pckey::f}, {'G', pckey::G}, {'g', pckey::g}, {'H', pckey::H},
+        {'h', pckey::h}, {'I', pckey::I}, {'i', pckey::i}, {'J', pckey::J}, {'j', pckey::j},
+        {'K', pckey::K}, {'k', pckey::k}, {'L', pckey::L}, {'l', pckey::l}, {'M', pckey::M},
+        {'m', pckey::m}, {'N', pckey::N}, {'n', pckey::n}, {'O', pckey::O}, {'o', pckey::o},
+        {'P', pckey::P}, {'p', pckey::p}, {'Q', pckey::Q}, {'q', pckey::q}, {'R', pckey::R},
+        {'r', pckey::r}, {'S', pckey::S}, {'s', pckey::s}, {'T', pckey::T}, {'t', pckey::t},
+        {'U', pckey::U}, {'u', pckey::u}, {'V', pckey::V}, {'v', pckey::v}, {'W', pckey::W},
+        {'w', pckey::w}, {'X', pckey::X}, {'x', pckey::x}, {'Y', pckey::Y}, {'y', pckey::y},
+        {'Z', pckey::Z}, {'z', pckey::z}, {'*', pckey::star}, {'/', pckey::slash},
+        {' ', pckey::space}, {0x1B, pckey::esc}, {'\r', pckey::enter}, {'\t', pckey::tab},
+        {'\b', pckey::backspace},
+    };
+    for (const CharKey& key : named)
+        EXPECT_EQ(pckey_for_char(static_cast<unsigned char>(key.c)), key.code) << key.c;
+    EXPECT_EQ(pckey_ctrl('c') & 0xFF00, pckey::c & 0xFF00);
+}
+
 } // namespace

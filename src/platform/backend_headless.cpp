@@ -1,0 +1,30 @@
+// The backend with no display: nothing is shown, no key is typed, and the run
+// ends with its key script. Its frames still come, one a key call, so a frame
+// listener sees a headless run as it would a window.
+#include "backend.h"
+
+namespace {
+
+bool headless_open(const BackendOptions&, std::string*) { return true; }
+
+void headless_show(const Framebuffer&) {}
+
+bool headless_poll(Input*) { return false; }
+
+bool headless_wait(Input* input, int timeout_ms) {
+    if (timeout_ms >= 0) return false;
+    *input = Input{};
+    input->kind = InputKind::closed;
+    return true;
+}
+
+void headless_bell(int) {}
+
+void headless_close(void) {}
+
+} // namespace
+
+const Backend headless_backend = {
+    "headless", false, headless_open, headless_show, headless_poll, headless_wait, headless_bell,
+    nullptr,    headless_close,
+};

@@ -1,0 +1,13 @@
+// The graphics layer's user driver files, found and read here: it reads no
+// files of its own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Hands the graphics layer a reader that looks for a driver file in the path
+// initgraph is given, then in each of dirs, in order.
+void driver_files_use(const std::vector<std::string>& dirs);
+
+// Beside the executable, then where driver files are installed.
+std::vector<std::string> driver_files_default_dirs(void);

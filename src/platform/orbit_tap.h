@@ -1,0 +1,25 @@
+// The orbit as numbers, for whoever records or inspects it. The program
+// builds a sample only when orbit_tap_on is set, so an unwatched step costs
+// one branch.
+#pragma once
+
+#include <cstdint>
+
+struct OrbitSample {
+    uint64_t restart; // numbered by orbit_tap from 1; the program passes 0
+    uint64_t n;       // the step: 0 at a restart, where z = c
+    double c_re, c_im, z_re, z_im;
+    int16_t column, row; // the pixel the step reached
+    bool escaped;        // it lies on or beyond the border of the plot area
+};
+
+extern bool orbit_tap_on;             // the program builds a sample only when set
+void orbit_tap(const OrbitSample& s); // after each step, and with n = 0 at each restart
+
+// A listener is called with each sample, in the order they were added, with
+// its own context. The first one turns the tap on and numbers restarts from 1
+// again; false when all places are taken.
+using OrbitListener = void (*)(const OrbitSample& sample, void* context);
+bool orbit_tap_listen(OrbitListener listener, void* context);
+// Removes that listener; the last one gone turns the tap off.
+void orbit_tap_unlisten(OrbitListener listener, void* context);

@@ -1,0 +1,13 @@
+// Both programs: the same explorer, with or without the high-resolution
+// screen, and the window where one is built in.
+#include "backend.h"
+#include "platform.h"
+#include "velmiran.h"
+
+int main(int argc, char** argv) {
+    ProgramInfo info{VELMIRAN_NAME, VELMIRAN_SVGA != 0};
+#if VELMIRAN_SDL
+    info.display = &sdl_backend;
+#endif
+    return velmiran_run(argc, argv, info);
+}

@@ -1,0 +1,221 @@
+// The real programs recording: --record and --orbit-csv from the command line.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "readgif.h"
+#include "run.h"
+
+namespace {
+
+// The picture a viewer sees of a PNG: its palette applied.
+std::vector<uint32_t> seen(const Png& png) {
+    std::vector<uint32_t> rgb;
+    for (uint8_t p : png.pixels) rgb.push_back(png.palette.at(p));
+    return rgb;
+}
+
+GifMovie readmovie(const std::string& path) {
+    GifMovie movie;
+    std::string error;
+    EXPECT_TRUE(read_gif(path, &movie, &error)) << path << ": " << error;
+    return movie;
+}
+
+int delaysum(const GifMovie& movie) {
+    int sum = 0;
+    for (const GifImage& f : movie.frames) sum += f.delay_cs;
+    return sum;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+        out.push_back(line.substr(start, comma - start));
+    out.push_back(line.substr(start));
+    return out;
+}
+
+double number(const std::string& text) {
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// The last "orbit: N" the trace wrote, as N.
+long lastcount(const std::vector<std::string>& trace) {
+    for (auto it = trace.rbegin(); it != trace.rend(); ++it) {
+        size_t at = it->find("\"orbit: ");
+        if (at != std::string::npos) return std::atol(it->c_str() + at + 8);
+    }
+    return -1;
+}
+
+const char script[] = "Home*8 PgUp*4 A wait:40";
+
+// Every screen: VGA, EGA, CGA's four colours (opened after detection's two-colour mode) and SVGA.
+TEST(Recording, FirstAndLastFramesAreTheFirstAndFinalScreens) {
+    const struct {
+        const char* program;
+        std::vector<std::string> options;
+        int colours;
+    } cases[] = {
+        {VELMIRAN_BIN, {}, 16},
+        {VELMIRAN_BIN, {"--adapter", "ega"}, 16},
+        {VELMIRAN_BIN, {"--adapter", "cga"}, 4},
+        {VELMIRAN_SVGA_BIN, {}, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.program << " " << (c.options.empty() ? "" : c.options[1]));
+        std::string dir = scratchdir();
+        Outcome first = headless(c.program, "", c.options);
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--record", dir + "/run.gif"});
+        Outcome run = headless(c.program, script, options);
+        ASSERT_EQ(run.result.status, 0) << run.result.err;
+        GifMovie movie = readmovie(dir + "/run.gif");
+        ASSERT_GE(movie.frames.size(), 2u);
+        EXPECT_EQ(movie.width, run.png.width);
+        EXPECT_EQ(movie.height, run.png.height);
+        EXPECT_EQ(movie.global_colours, c.colours);
+        EXPECT_TRUE(movie.loops_forever);
+        EXPECT_EQ(movie.frames.front().screen, seen(first.png));
+        EXPECT_EQ(movie.frames.back().screen, seen(run.png));
+    }
+}
+
+// The first restart, twelve moves of c (each a restart), a restart for A,
+// then 40 steps: each lasts 1/30 s, the final screen as long as one. The
+// restart for A draws what the one before drew: its frame extends that one.
+TEST(Recording, HeadlessTakesAFramePerStepAndRestart) {
+    std::string dir = scratchdir();
+    Outcome run = headless(VELMIRAN_BIN, script, {"--record", dir + "/run.gif"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    GifMovie movie = readmovie(dir + "/run.gif");
+    const int steps = 1 + 12 + 1 + 40;
+    ASSERT_EQ(movie.frames.size(), static_cast<size_t>(steps - 1));
+    EXPECT_EQ(delaysum(movie), (steps * 100 + 15) / 30);
+    for (size_t i = 0; i < movie.frames.size(); i++) {
+        int delay = movie.frames[i].delay_cs;
+        EXPECT_TRUE(i == 12 ? delay == 7 : delay == 3 || delay == 4)
+            << "frame " << i << ": " << delay;
+    }
+}
+
+// A restart and 60 steps by hand: 61 frames, or one in four of them.
+TEST(Recording, EveryKthFrameAtTheSamePace) {
+    std::string dir = scratchdir();
+    Outcome all = headless(VELMIRAN_BIN, "s*60", {"--record", dir + "/all.gif"});
+    Outcome some =
+        headless(VELMIRAN_BIN, "s*60", {"--record", dir + "/some.gif", "--record-every", "4"});
+    ASSERT_EQ(some.result.status, 0) << some.result.err;
+    GifMovie every = readmovie(dir + "/all.gif"), fourth = readmovie(dir + "/some.gif");
+    ASSERT_EQ(every.frames.size(), 61u);
+    ASSERT_EQ(fourth.frames.size(), 16u);
+    EXPECT_EQ(delaysum(fourth), delaysum(every));
+    // Frame k comes 4k steps of 33333 us in; the delays are rounded so that they add up.
+    auto centiseconds = [](size_t k) { return (static_cast<int>(k) * 4 * 33333 + 5000) / 10000; };
+    for (size_t k = 0; k < fourth.frames.size(); k++) {
+        EXPECT_EQ(fourth.frames[k].screen, every.frames[4 * k].screen) << "frame " << k;
+        int delay = k + 1 < fourth.frames.size() ? centiseconds(k + 1) - centiseconds(k) : 3;
+        EXPECT_EQ(fourth.frames[k].delay_cs, delay) << "frame " << k;
+    }
+    EXPECT_EQ(fourth.frames.back().screen, seen(all.png));
+}
+
+TEST(Recording, TheOrbitFileHoldsEveryRestartAndStep) {
+    std::string dir = scratchdir();
+    Outcome run =
+        headless(VELMIRAN_BIN, "Home*8 PgUp*4 A wait:100", {"--orbit-csv", dir + "/orbit.csv"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    std::vector<std::string> lines = readlines(dir + "/orbit.csv");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "restart,n,c_re,c_im,z_re,z_im,column,row,escaped");
+    ASSERT_EQ(lines.size(), 1u + 14u + 100u); // fourteen restarts (the last for A), then the steps
+    for (size_t i = 1; i <= 14; i++) {
+        std::vector<std::string> f = fields(lines[i]);
+        ASSERT_EQ(f.size(), 9u);
+        EXPECT_EQ(f[0], std::to_string(i));
+        EXPECT_EQ(f[1], "0");
+        EXPECT_EQ(f[4], f[2]); // z_0 = c
+        EXPECT_EQ(f[5], f[3]);
+    }
+    EXPECT_EQ(lines[2], "2,0,-0.0625,0,-0.0625,0,309,233,0");
+    EXPECT_EQ(lines[14], "14,0,-0.5,0.25,-0.5,0.25,241,194,0");
+    EXPECT_EQ(lines[15], "14,1,-0.5,0.25,-0.3125,0,270,233,0"); // c^2 + c
+    EXPECT_EQ(lines[16], "14,2,-0.5,0.25,-0.40234375,0.25,256,194,0");
+    std::vector<std::string> last = fields(lines.back());
+    EXPECT_EQ(last[0], "14");
+    EXPECT_EQ(last[1], std::to_string(lastcount(run.trace)));
+    // It converges to the fixed point z = c + z^2.
+    double zr = number(last[4]), zi = number(last[5]);
+    EXPECT_NEAR(zr * zr - zi * zi - 0.5, zr, 1e-9);
+    EXPECT_NEAR(2 * zr * zi + 0.25, zi, 1e-9);
+}
+
+TEST(Recording, OutputsThatCannotBeWrittenStopTheRunBeforeItStarts) {
+    for (const char* option : {"--record", "--orbit-csv"}) {
+        SCOPED_TRACE(option);
+        std::string dir = scratchdir();
+        RunResult r = runprogram(VELMIRAN_BIN, {"--headless", "--keys", "A wait:10", option,
+                                                "/nonexistent/out", "--png", dir + "/screen.png"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "velmiran: cannot write /nonexistent/out: No such file or directory\n");
+        EXPECT_FALSE(fileexists(dir + "/screen.png"));
+    }
+}
+
+// A file size limit stands for a full disk: writes past it fail.
+TEST(Recording, AFullDiskEndsTheRunAndRemovesThePartialFile) {
+    for (const char* option : {"--record", "--orbit-csv"}) {
+        SCOPED_TRACE(option);
+        std::string dir = scratchdir(), out = dir + "/out";
+        RunResult r = runprogram("/bin/sh", {"-c", "ulimit -f 64; trap '' XFSZ; exec \"$@\"", "sh",
+                                             VELMIRAN_BIN, "--headless", "--keys",
+                                             "R A wait:200000", option, out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "velmiran: cannot write " + out + ": File too large\n");
+        EXPECT_FALSE(fileexists(out));
+    }
+}
+
+// A signal ends the run as the end of the key script does: both files
+// complete. Enabled once the core catches SIGINT and SIGTERM.
+TEST(Recording, DISABLED_ARunEndedByASignalLeavesCompleteFiles) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        std::string dir = scratchdir();
+        pid_t pid = fork();
+        if (pid == 0) {
+            execl(VELMIRAN_BIN, VELMIRAN_BIN, "--headless", "--keys", "R A wait:1000000000",
+                  "--record", (dir + "/run.gif").c_str(), "--orbit-csv",
+                  (dir + "/orbit.csv").c_str(), nullptr);
+            _exit(127);
+        }
+        usleep(500000);
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+        GifMovie movie = readmovie(dir + "/run.gif");
+        EXPECT_GT(movie.frames.size(), 10u);
+        std::string csv = readfile(dir + "/orbit.csv");
+        ASSERT_FALSE(csv.empty());
+        EXPECT_EQ(csv.back(), '\n');
+        std::vector<std::string> lines = readlines(dir + "/orbit.csv");
+        EXPECT_GT(lines.size(), 10u);
+        EXPECT_EQ(fields(lines.back()).size(), 9u);
+    }
+}
+
+} // namespace
