@@ -91,42 +91,45 @@ SOFTEXT_INLINE softext softext_round(uint32_t s, int32_t e, uint64_t hi, uint64_
 
 softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my);
 
-// x + y for normalised significands with |x| >= |y|, the exponents possibly
-// below the normal range (from subnormal operands). y is shifted to align,
-// its bits that fall below x's kept in a second word: exact while the
-// exponents lie less than 64 apart, the common case; farther apart goes out
-// of line. The carry of a sum is shifted back in without a branch, being as
-// good as random in an orbit.
-template <bool checked>
-SOFTEXT_INLINE softext softext_addnear(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my) {
-    const uint32_t d = static_cast<uint32_t>(ex - ey);
-    if (d >= 64) return softext_addfar(sx, ex, mx, sy, ey, my);
-    const uint64_t yhi = my >> d, ylo = (my << (63 - d)) << 1;
-    if (sx == sy) {
-        uint64_t hi = mx + yhi;
-        const uint64_t carry = hi < mx;
-        const uint64_t lo = (ylo >> carry) | ((hi & carry) << 63) | (ylo & carry);
-        hi = (hi >> carry) | (carry << 63);
-        return softext_round<checked>(sx, ex + static_cast<int32_t>(carry), hi, lo);
-    }
-    uint64_t lo = 0 - ylo;
-    uint64_t hi = mx - yhi - (ylo != 0);
-    if (hi == 0) { // they cancelled down to the second word, which is exact
-        if (lo == 0) return softext{}; // an exact zero is positive when rounding to nearest
-        hi = lo;
-        lo = 0;
-        ex -= 64;
-    }
-    const int n = softext_clz(hi);
-    hi = (hi << n) | ((lo >> 1) >> (63 - n));
-    lo <<= n;
-    return softext_round<checked>(sx, ex - n, hi, lo);
-}
-
+// a + b for normalised significands, the exponents possibly below the normal
+// range (from subnormal operands). The larger magnitude, x, goes first; y is
+// shifted to align, its bits that fall below x's kept in a second word: exact
+// while the exponents lie less than 64 apart, the common case; farther apart
+// goes out of line. The order and a sum's carry are taken without branches,
+// being as good as random in an orbit, and all paths share one rounding, so
+// the inlined code stays small.
 template <bool checked>
 SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb, int32_t eb, uint64_t mb) {
-    if (ea < eb || (ea == eb && ma < mb)) return softext_addnear<checked>(sb, eb, mb, sa, ea, ma);
-    return softext_addnear<checked>(sa, ea, ma, sb, eb, mb);
+    const bool swap = (ea < eb) | ((ea == eb) & (ma < mb));
+    const uint32_t sx = swap ? sb : sa;
+    const int32_t ex = swap ? eb : ea, ey = swap ? ea : eb;
+    const uint64_t mx = swap ? mb : ma, my = swap ? ma : mb;
+    const uint32_t d = static_cast<uint32_t>(ex - ey);
+    if (d >= 64) return softext_addfar(sx, ex, mx, sx ^ sa ^ sb, ey, my);
+    const uint64_t yhi = my >> d, ylo = (my << (63 - d)) << 1;
+    int32_t e = ex;
+    uint64_t hi, lo;
+    if (sa == sb) {
+        hi = mx + yhi;
+        const uint64_t carry = hi < mx;
+        lo = (ylo >> carry) | ((hi & carry) << 63) | (ylo & carry);
+        hi = (hi >> carry) | (carry << 63);
+        e += static_cast<int32_t>(carry);
+    } else {
+        lo = 0 - ylo;
+        hi = mx - yhi - (ylo != 0);
+        if (hi == 0) { // they cancelled down to the second word, which is exact
+            if (lo == 0) return softext{}; // an exact zero is positive when rounding to nearest
+            hi = lo;
+            lo = 0;
+            e -= 64;
+        }
+        const int n = softext_clz(hi);
+        hi = (hi << n) | ((lo >> 1) >> (63 - n));
+        lo <<= n;
+        e -= n;
+    }
+    return softext_round<checked>(sx, e, hi, lo);
 }
 
 template <bool checked>
