@@ -93,6 +93,10 @@ __attribute__((noinline)) inline int64_t hardtruncate(long double x) {
     volatile long double v = x;
     return static_cast<int64_t>(v);
 }
+__attribute__((noinline)) inline int16_t hardpixel(long double x) {
+    volatile long double v = x;
+    return pixelof<long double>(v);
+}
 __attribute__((noinline)) inline CMPLX hardsquare(CMPLX z, CMPLX c) { return orbitsquare<long double>(z, c); }
 __attribute__((noinline)) inline int16_t hardcolumn(const IMAGE* im, double v) { return columnof<long double>(im, v); }
 __attribute__((noinline)) inline int16_t hardrow(const IMAGE* im, double v) { return rowof<long double>(im, v); }

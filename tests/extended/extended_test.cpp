@@ -112,6 +112,16 @@ TEST(SoftExtended, AddsSubtractsAndMultipliesAsTheFpu) {
 TEST(SoftExtended, ComparesAndTruncatesAsTheFpu) {
     Failures failures;
     Operands gen(seed() + 3);
+    const uint64_t top = uint64_t(1) << 63;
+    // either side of the 16-bit limits, and the values that are no number
+    const Bits edges[] = {{0x400d, top | top >> 1}, {0x400d, ~uint64_t(0)}, {0x400e, top}, {0x400e, top | 1},
+                          {0x400d, ~uint64_t(0) << 48}, {0x400d, (~uint64_t(0) << 49)}, {0x7fff, top},
+                          {0x7fff, top | top >> 1}, {0, 1}, {0, 0}, {0x3ffe, ~uint64_t(0)}};
+    for (Bits e : edges)
+        for (uint16_t sign : {0, 0x8000}) {
+            const Bits x = {static_cast<uint16_t>(e.se | sign), e.m};
+            EXPECT_SAME(int(pixelof(soft(x))), int(hardpixel(native(x))), "pixel of " + str(x));
+        }
     for (uint64_t n = 0; n < casecount(); n++) {
         Bits a, b;
         gen.pair(&a, &b);
@@ -119,6 +129,8 @@ TEST(SoftExtended, ComparesAndTruncatesAsTheFpu) {
                     str(a) + " vs " + str(b));
         const Bits small = gen.belowtwoto31();
         EXPECT_SAME(truncated(soft(small)), hardtruncate(native(small)), str(small));
+        const Bits any = n & 1 ? small : a;
+        EXPECT_SAME(int(pixelof(soft(any))), int(hardpixel(native(any))), "pixel of " + str(any));
     }
 }
 
