@@ -30,8 +30,8 @@ double takedouble(const uint8_t* p) {
 template <typename V>
 void same(const V& got, const V& want, const char* what, const std::string& operands) {
     if (got == want) return;
-    std::fprintf(stderr, "%s of %s: software %s, FPU %s\n", what, operands.c_str(), str(got).c_str(),
-                 str(want).c_str());
+    std::fprintf(stderr, "%s of %s: software %s, FPU %s\n", what, operands.c_str(),
+                 str(got).c_str(), str(want).c_str());
     std::abort();
 }
 
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string operands = str(a) + ", " + str(b);
     const char* const names[] = {"sum", "difference", "product"};
     for (int op = 0; op < 3; op++)
-        same(bitsof(softop(op, soft(a), soft(b))), bitsof(hardop(op, native(a), native(b))), names[op], operands);
+        same(bitsof(softop(op, soft(a), soft(b))), bitsof(hardop(op, native(a), native(b))),
+             names[op], operands);
     same(softcompare(soft(a), soft(b)), hardcompare(native(a), native(b)), "comparisons", operands);
     same(dbits(double(soft(a))), dbits(hardtodouble(native(a))), "double", operands);
     const double d = takedouble(data);
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 52) return 0;
     const CMPLX z = {takedouble(data + 20), takedouble(data + 28)};
     const CMPLX c = {quietened(takedouble(data + 36)), quietened(takedouble(data + 44))};
-    const std::string point = str(z.real) + ", " + str(z.imag) + ", " + str(c.real) + ", " + str(c.imag);
+    const std::string point =
+        str(z.real) + ", " + str(z.imag) + ", " + str(c.real) + ", " + str(c.imag);
     const CMPLX got = orbitsquare<softext>(z, c), want = hardsquare(z, c);
     same(dbits(got.real), dbits(want.real), "real part", point);
     same(dbits(got.imag), dbits(want.imag), "imaginary part", point);

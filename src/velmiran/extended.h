@@ -20,7 +20,8 @@
 inline int64_t truncated(long double v) {
     // The rounding direction is as good as random, so no branch on it.
     const long rounded = std::lrint(v);
-    const long back = static_cast<long>(v >= 0 && rounded > v) - static_cast<long>(v < 0 && rounded < v);
+    const long back =
+        static_cast<long>(v >= 0 && rounded > v) - static_cast<long>(v < 0 && rounded < v);
     return rounded - back;
 }
 #endif

@@ -26,7 +26,8 @@ softext nanresult(softext a, softext b) {
     if (!softext_isnan(a)) return make(b.s, b.e, b.m | quietbit);
     const bool qa = a.m & quietbit, qb = b.m & quietbit;
     if (qa != qb) return qa ? a : b;
-    if (a.m != b.m) return a.m > b.m ? make(a.s, a.e, a.m | quietbit) : make(b.s, b.e, b.m | quietbit);
+    if (a.m != b.m)
+        return a.m > b.m ? make(a.s, a.e, a.m | quietbit) : make(b.s, b.e, b.m | quietbit);
     return make(a.s & b.s, a.e, a.m | quietbit);
 }
 
@@ -53,7 +54,8 @@ softext softext_pack(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
     if (e >= softext_maxexp) return infinity(s);
     const uint32_t shift = static_cast<uint32_t>(1 - e);
     if (shift < 64) {
-        lo = (hi << (64 - shift)) | (lo >> shift) | static_cast<uint64_t>((lo << (64 - shift)) != 0);
+        const uint64_t sticky = (lo << (64 - shift)) != 0;
+        lo = (hi << (64 - shift)) | (lo >> shift) | sticky;
         hi >>= shift;
     } else if (shift == 64) {
         lo = hi | static_cast<uint64_t>(lo != 0);
@@ -70,7 +72,9 @@ softext softext_pack(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
 // sticky bit for all of it decides the rounding as well as y itself would.
 softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my) {
     const uint32_t d = static_cast<uint32_t>(ex - ey);
-    const uint64_t lo = d >= 128 ? 1 : d == 64 ? my : (my >> (d - 64)) | static_cast<uint64_t>((my << (128 - d)) != 0);
+    uint64_t lo = 1;
+    if (d == 64) lo = my;
+    else if (d < 128) lo = (my >> (d - 64)) | static_cast<uint64_t>((my << (128 - d)) != 0);
     if (sx == sy) return softext_round<true>(sx, ex, mx, lo);
     // x - y: mx shrinks by one and the complement of lo is what remains of it
     uint64_t hi = mx - 1, rest = 0 - lo;
@@ -85,7 +89,8 @@ softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_
 softext softext_addslow(softext a, softext b, bool subtract) {
     if (softext_isnan(a) || softext_isnan(b)) return nanresult(a, b);
     if (subtract) b.s ^= 1;
-    if (softext_normal(a) && softext_normal(b)) return softext_addcore<true>(a.s, a.e, a.m, b.s, b.e, b.m);
+    if (softext_normal(a) && softext_normal(b))
+        return softext_addcore<true>(a.s, a.e, a.m, b.s, b.e, b.m);
     if (a.e == softext_maxexp) return b.e == softext_maxexp && a.s != b.s ? indefinite() : a;
     if (b.e == softext_maxexp) return b;
     if (iszero(a)) return iszero(b) ? make(a.s & b.s, 0, 0) : b;

@@ -11,12 +11,12 @@
 
 struct softext {
     uint64_t m = 0; // the significand; bit 63, the integer bit, is set in every normal number
-    int32_t e = 0;  // the biased exponent as the x87 stores it: 0 zero or subnormal, 0x7fff infinite or NaN
+    int32_t e = 0;  // biased as the x87 stores it: 0 zero or subnormal, 0x7fff infinite or NaN
     uint32_t s = 0; // 1: negative
 
     softext() = default;
-    softext(double d); // exact, as the FPU loads a double
-    explicit softext(int32_t i); // exact, as the FPU loads an integer
+    softext(double d);                // exact, as the FPU loads a double
+    explicit softext(int32_t i);      // exact, as the FPU loads an integer
     explicit operator double() const; // rounded to nearest even, as the FPU stores one
 
     static softext frombits(uint16_t signexp, uint64_t significand);
@@ -41,8 +41,11 @@ uint64_t softext_todoublespecial(softext v);
 
 SOFTEXT_INLINE bool softext_isnan(softext v) { return v.e == softext_maxexp && v.m != softext_top; }
 
+// Leading zeros of a non-zero word. VELMIRAN_SOFTEXT_PORTABLE takes the
+// fallbacks of this and the product even where the compiler has better, to
+// test them.
 SOFTEXT_INLINE int softext_clz(uint64_t v) {
-#if defined(__GNUC__)
+#if defined(__GNUC__) && !defined(VELMIRAN_SOFTEXT_PORTABLE)
     return __builtin_clzll(v);
 #else
     int n = 0;
@@ -73,7 +76,8 @@ SOFTEXT_INLINE void softext_mul128(uint64_t a, uint64_t b, uint64_t* hi, uint64_
 // Unchecked, e is known to lie in the normal range.
 template <bool checked>
 SOFTEXT_INLINE softext softext_round(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
-    if (checked && static_cast<uint32_t>(e - 1) >= softext_maxexp - 1) return softext_pack(s, e, hi, lo);
+    if (checked && static_cast<uint32_t>(e - 1) >= softext_maxexp - 1)
+        return softext_pack(s, e, hi, lo);
     // Up when lo, and half of hi's lowest bit, exceed a half: lo plus just
     // under a half, plus that bit, then carries out of the word.
     const uint64_t sum = lo + (softext_top - 1) + (hi & 1);
@@ -99,7 +103,8 @@ softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_
 // being as good as random in an orbit, and all paths share one rounding, so
 // the inlined code stays small.
 template <bool checked>
-SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb, int32_t eb, uint64_t mb) {
+SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb,
+                                       int32_t eb, uint64_t mb) {
     const bool swap = (ea < eb) | ((ea == eb) & (ma < mb));
     const uint32_t sx = swap ? sb : sa;
     const int32_t ex = swap ? eb : ea, ey = swap ? ea : eb;
@@ -118,8 +123,10 @@ SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uin
     } else {
         lo = 0 - ylo;
         hi = mx - yhi - (ylo != 0);
-        if (hi == 0) { // they cancelled down to the second word, which is exact
-            if (lo == 0) return softext{}; // an exact zero is positive when rounding to nearest
+        // They may cancel down to the second word, which is then exact; an
+        // exact zero is positive when rounding to nearest.
+        if (hi == 0) {
+            if (lo == 0) return softext{};
             hi = lo;
             lo = 0;
             e -= 64;
@@ -133,7 +140,8 @@ SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uin
 }
 
 template <bool checked>
-SOFTEXT_INLINE softext softext_mulcore(uint32_t s, int32_t ea, uint64_t ma, int32_t eb, uint64_t mb) {
+SOFTEXT_INLINE softext softext_mulcore(uint32_t s, int32_t ea, uint64_t ma, int32_t eb,
+                                       uint64_t mb) {
     uint64_t hi, lo;
     softext_mul128(ma, mb, &hi, &lo);
     const int low = static_cast<int>(!(hi >> 63)); // 1.x times 1.y is below 2: one bit to the left
@@ -151,7 +159,9 @@ SOFTEXT_INLINE bool softext_inrange(softext a, softext b) {
            (static_cast<uint32_t>(b.e - (softext_bias - softext_moderate)) < width);
 }
 
-SOFTEXT_INLINE bool softext_normal(softext v) { return static_cast<uint32_t>(v.e - 1) < softext_maxexp - 1; }
+SOFTEXT_INLINE bool softext_normal(softext v) {
+    return static_cast<uint32_t>(v.e - 1) < softext_maxexp - 1;
+}
 
 // Out of line: the operations beyond the moderate range.
 softext softext_addslow(softext a, softext b, bool subtract);
@@ -239,7 +249,9 @@ SOFTEXT_INLINE int64_t truncated(softext v) {
     return v.s ? -r : r;
 }
 
-SOFTEXT_INLINE bool softext_magless(softext a, softext b) { return a.e < b.e || (a.e == b.e && a.m < b.m); }
+SOFTEXT_INLINE bool softext_magless(softext a, softext b) {
+    return a.e < b.e || (a.e == b.e && a.m < b.m);
+}
 
 // Branches, not a branch-free key: in a mapping the signs and magnitudes
 // compared hardly ever change from one step to the next.
@@ -248,7 +260,9 @@ SOFTEXT_INLINE bool softext_less(softext a, softext b) {
     return a.s ? softext_magless(b, a) : softext_magless(a, b);
 }
 
-SOFTEXT_INLINE bool operator<(softext a, softext b) { return !softext_isnan(a) && !softext_isnan(b) && softext_less(a, b); }
+SOFTEXT_INLINE bool operator<(softext a, softext b) {
+    return !softext_isnan(a) && !softext_isnan(b) && softext_less(a, b);
+}
 inline bool operator>(softext a, softext b) { return b < a; }
 SOFTEXT_INLINE bool operator<=(softext a, softext b) {
     return !softext_isnan(a) && !softext_isnan(b) && !softext_less(b, a);

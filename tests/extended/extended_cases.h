@@ -97,9 +97,15 @@ __attribute__((noinline)) inline int16_t hardpixel(long double x) {
     volatile long double v = x;
     return pixelof<long double>(v);
 }
-__attribute__((noinline)) inline CMPLX hardsquare(CMPLX z, CMPLX c) { return orbitsquare<long double>(z, c); }
-__attribute__((noinline)) inline int16_t hardcolumn(const IMAGE* im, double v) { return columnof<long double>(im, v); }
-__attribute__((noinline)) inline int16_t hardrow(const IMAGE* im, double v) { return rowof<long double>(im, v); }
+__attribute__((noinline)) inline CMPLX hardsquare(CMPLX z, CMPLX c) {
+    return orbitsquare<long double>(z, c);
+}
+__attribute__((noinline)) inline int16_t hardcolumn(const IMAGE* im, double v) {
+    return columnof<long double>(im, v);
+}
+__attribute__((noinline)) inline int16_t hardrow(const IMAGE* im, double v) {
+    return rowof<long double>(im, v);
+}
 
 // The 640 x 480 screen and the 1024 x 768 one, whose columns are twice as wide.
 inline IMAGE screenof(bool svga) {
@@ -120,13 +126,16 @@ inline double quietened(double d) {
     return std::isnan(d) ? fromdbits(b | uint64_t(1) << 51) : d;
 }
 
-inline softext softop(int op, softext a, softext b) { return op == 0 ? a + b : op == 1 ? a - b : a * b; }
+inline softext softop(int op, softext a, softext b) {
+    return op == 0 ? a + b : op == 1 ? a - b : a * b;
+}
 inline int softcompare(softext a, softext b) { return comparisons<softext>(a, b); }
 
 inline std::vector<double> specialdoubles() {
-    std::vector<double> v = {0.0, 1.0, 1.5, 2.0, 3.0, 0.1, DBL_MIN, DBL_MAX, DBL_TRUE_MIN, DBL_MIN - DBL_TRUE_MIN,
-                             DBL_EPSILON, 1.0 + DBL_EPSILON, 1.0 - DBL_EPSILON / 2, 0x1p511, 0x1p512,
-                             0x1p-537, 0x1p-538, HUGE_VAL, -1.3671875, 0.017578125, -1.25, 0.00390625};
+    std::vector<double> v = {
+        0.0, 1.0, 1.5, 2.0, 3.0, 0.1, DBL_MIN, DBL_MAX, DBL_TRUE_MIN, DBL_MIN - DBL_TRUE_MIN,
+        DBL_EPSILON, 1.0 + DBL_EPSILON, 1.0 - DBL_EPSILON / 2, 0x1p511, 0x1p512, 0x1p-537,
+        0x1p-538, HUGE_VAL, -1.3671875, 0.017578125, -1.25, 0.00390625};
     const uint64_t nans[] = {0x7ff8000000000000u, 0x7ff0000000000001u, 0x7ff4000000000000u,
                              0x7fffffffffffffffu, 0x7ff8000000000abcu, 0xfff8000000000000u};
     for (uint64_t n : nans) v.push_back(fromdbits(n));
@@ -138,24 +147,25 @@ inline std::vector<double> specialdoubles() {
 inline std::vector<Bits> specialexts() {
     const uint64_t top = uint64_t(1) << 63, ones = ~uint64_t(0);
     std::vector<Bits> v = {
-        {0, 0}, {0, 1}, {0, top - 1}, {0, top >> 1}, {1, top}, {1, ones}, {0x7ffe, top}, {0x7ffe, ones},
-        {0x3fff, top}, {0x3fff, top | 1}, {0x3fff, ones}, {0x3ffe, ones},
-        {0x7fff, top}, {0x7fff, top | top >> 1}, {0x7fff, top | 1}, {0x7fff, ones}, {0x7fff, top | top >> 1 | 5},
+        {0, 0}, {0, 1}, {0, top - 1}, {0, top >> 1}, {1, top}, {1, ones}, {0x7ffe, top},
+        {0x7ffe, ones}, {0x3fff, top}, {0x3fff, top | 1}, {0x3fff, ones}, {0x3ffe, ones},
+        {0x7fff, top}, {0x7fff, top | top >> 1}, {0x7fff, top | 1}, {0x7fff, ones},
+        {0x7fff, top | top >> 1 | 5},
         // the edges of double: a tie between zero and the least subnormal, just above it,
         // the largest double and the ties above and below it, 2^1024
         {0x3bcc, top}, {0x3bcc, top | 1}, {0x3bcb, ones}, {0x3bcd, top}, {0x3bcd, top | 0x400},
-        {0x3bcd, top | 0x401}, {0x3c00, top | 0x400}, {0x3c00, top | 0xc00}, {0x3c00, top | 0x3ff},
-        {0x43fe, ones}, {0x43fe, ones - 0x3ff}, {0x43fe, ones - 0x400}, {0x43fe, ones - 0x7ff}, {0x43ff, top},
-        {0x3c01, top | 0x400}, {0x3c01, top | 0xc00},
-    };
+        {0x3bcd, top | 0x401}, {0x3c00, top | 0x400}, {0x3c00, top | 0xc00},
+        {0x3c00, top | 0x3ff}, {0x43fe, ones}, {0x43fe, ones - 0x3ff}, {0x43fe, ones - 0x400},
+        {0x43fe, ones - 0x7ff}, {0x43ff, top}, {0x3c01, top | 0x400}, {0x3c01, top | 0xc00}};
     const size_t count = v.size();
-    for (size_t i = 0; i < count; i++) v.push_back({static_cast<uint16_t>(v[i].se | 0x8000), v[i].m});
+    for (size_t i = 0; i < count; i++)
+        v.push_back({static_cast<uint16_t>(v[i].se | 0x8000), v[i].m});
     return v;
 }
 
 // Random operands, most drawn from where the arithmetic has its cases.
 class Operands {
-public:
+  public:
     explicit Operands(uint64_t seed) : rng_(seed) {}
 
     uint64_t word() { return rng_(); }
@@ -172,7 +182,8 @@ public:
             return specials[below(specials.size())];
         }
         case 3: // few significant bits: products and sums that tie
-            return fromdbits(sign | (below(2047) << 52) | (sparse() >> 11 & ((uint64_t(1) << 52) - 1)));
+            return fromdbits(sign | (below(2047) << 52) |
+                             (sparse() >> 11 & ((uint64_t(1) << 52) - 1)));
         case 4: // on the screen or near it
             return fromdbits(sign | ((1019 + below(9)) << 52) | (rng_() >> 12));
         case 5: // subnormal
@@ -198,7 +209,8 @@ public:
         case 1: { // any exponent
             const uint16_t e = static_cast<uint16_t>(below(0x8000));
             if (e == 0) return {sign, rng_() >> (1 + below(63))};
-            if (e == 0x7fff) return {static_cast<uint16_t>(sign | e), top | (below(2) ? 0 : rng_())};
+            if (e == 0x7fff)
+                return {static_cast<uint16_t>(sign | e), top | (below(2) ? 0 : rng_())};
             return {static_cast<uint16_t>(sign | e), top | rng_()};
         }
         case 2:
@@ -212,20 +224,24 @@ public:
             const int shift = 12 + static_cast<int>(below(53));
             uint64_t m = top | rng_();
             const uint64_t half = uint64_t(1) << (shift - 1);
-            if (below(2)) m = (m & ~((half << 1) - 1)) | half | (below(2) ? 0 : below(3) == 0 ? 1 : half - 1);
+            if (below(2))
+                m = (m & ~((half << 1) - 1)) | half | (below(2) ? 0 : below(3) == 0 ? 1 : half - 1);
             return {static_cast<uint16_t>(sign | (0x3c00 + 12 - shift)), m};
         }
         case 5: // normal doubles' ties, and near the largest
         {
             uint64_t m = (top | rng_()) & ~uint64_t(0x7ff);
             m |= below(2) ? 0x400 : rng_() & 0x7ff;
-            const uint16_t e = below(2) ? static_cast<uint16_t>(0x3c01 + below(0x7fd)) : static_cast<uint16_t>(0x43fe - below(2));
+            const uint16_t e = below(2) ? static_cast<uint16_t>(0x3c01 + below(0x7fd))
+                                        : static_cast<uint16_t>(0x43fe - below(2));
             return {static_cast<uint16_t>(sign | e), m};
         }
         case 6: // the edges of the extended range
         {
-            const uint16_t e = below(2) ? static_cast<uint16_t>(below(70)) : static_cast<uint16_t>(0x7ffe - below(70));
-            return {static_cast<uint16_t>(sign | e), e ? top | sparse() : sparse() >> (1 + below(63))};
+            const uint16_t e = below(2) ? static_cast<uint16_t>(below(70))
+                                        : static_cast<uint16_t>(0x7ffe - below(70));
+            return {static_cast<uint16_t>(sign | e),
+                    e ? top | sparse() : sparse() >> (1 + below(63))};
         }
         default:
             return {static_cast<uint16_t>(sign | (0x3fff - 64 + below(128))), sparse()};
@@ -258,7 +274,8 @@ public:
             break;
         }
         case 4: // a product at the bottom of the range or the top
-            eb = (below(2) ? softext_bias - 70 : softext_bias + 0x7ffe - 3) - e + static_cast<int>(below(74));
+            eb = (below(2) ? softext_bias - 70 : softext_bias + 0x7ffe - 3) - e +
+                 static_cast<int>(below(74));
             if (below(2)) m = sparse();
             break;
         default:
@@ -276,10 +293,11 @@ public:
     Bits belowtwoto31() {
         const uint16_t sign = static_cast<uint16_t>(rng_() & 0x8000);
         if (below(16) == 0) return {sign, below(2) ? 0 : rng_() >> 1};
-        return {static_cast<uint16_t>(sign | (0x3fff - 66 + below(97))), (uint64_t(1) << 63) | (below(2) ? sparse() : rng_())};
+        return {static_cast<uint16_t>(sign | (0x3fff - 66 + below(97))),
+                (uint64_t(1) << 63) | (below(2) ? sparse() : rng_())};
     }
 
-private:
+  private:
     // The integer bit and up to three more.
     uint64_t sparse() {
         uint64_t m = uint64_t(1) << 63;

@@ -33,16 +33,17 @@ struct Failures {
     bool more() { return ++count < 8; }
 };
 
-#define EXPECT_SAME(got, want, what)                                                      \
-    if (!((got) == (want))) {                                                             \
-        ADD_FAILURE() << what << ": software " << str(got) << ", FPU " << str(want);      \
-        if (!failures.more()) return;                                                     \
+#define EXPECT_SAME(got, want, what)                                                               \
+    if (!((got) == (want))) {                                                                      \
+        ADD_FAILURE() << what << ": software " << str(got) << ", FPU " << str(want);               \
+        if (!failures.more()) return;                                                              \
     }
 
 TEST(SoftExtended, ConvertsEveryDoubleExactly) {
     Failures failures;
     Operands gen(seed());
-    for (double d : specialdoubles()) EXPECT_SAME(bitsof(softext(d)), bitsof(hardfromdouble(d)), str(d));
+    for (double d : specialdoubles())
+        EXPECT_SAME(bitsof(softext(d)), bitsof(hardfromdouble(d)), str(d));
     for (uint64_t n = 0; n < casecount(); n++) {
         const double d = gen.anydouble();
         EXPECT_SAME(bitsof(softext(d)), bitsof(hardfromdouble(d)), str(d));
@@ -52,7 +53,9 @@ TEST(SoftExtended, ConvertsEveryDoubleExactly) {
 TEST(SoftExtended, ConvertsEveryIntegerExactly) {
     Failures failures;
     Operands gen(seed() + 6);
-    const int32_t edges[] = {0, 1, -1, 2, 3, -32768, 32767, 319, -155, INT32_MIN, INT32_MAX, INT32_MIN + 1};
+    const int32_t edges[] = {0,    1,         -1,        2,
+                             3,    -32768,    32767,     319,
+                             -155, INT32_MIN, INT32_MAX, INT32_MIN + 1};
     for (int32_t i : edges) EXPECT_SAME(bitsof(softext(i)), bitsof(hardfromint(i)), str(i));
     for (uint64_t n = 0; n < casecount(); n++) {
         const int32_t i = static_cast<int32_t>(gen.word() >> gen.below(64));
@@ -63,7 +66,8 @@ TEST(SoftExtended, ConvertsEveryIntegerExactly) {
 TEST(SoftExtended, RoundsToDoubleAsTheFpuStores) {
     Failures failures;
     Operands gen(seed() + 1);
-    for (Bits x : specialexts()) EXPECT_SAME(dbits(double(soft(x))), dbits(hardtodouble(native(x))), str(x));
+    for (Bits x : specialexts())
+        EXPECT_SAME(dbits(double(soft(x))), dbits(hardtodouble(native(x))), str(x));
     for (uint64_t n = 0; n < casecount(); n++) {
         const Bits x = gen.anyext();
         EXPECT_SAME(dbits(double(soft(x))), dbits(hardtodouble(native(x))), str(x));
@@ -81,7 +85,7 @@ TEST(SoftExtended, AddsSubtractsAndMultipliesAsTheFpu) {
             const Bits got = bitsof(softop(op, soft(a), soft(b)));
             const Bits want = bitsof(hardop(op, native(a), native(b)));
             if (!(got == want)) {
-                ADD_FAILURE() << str(a) << " " << "+-*"[op] << " " << str(b) << ": software "
+                ADD_FAILURE() << str(a) << ' ' << "+-*"[op] << ' ' << str(b) << ": software "
                               << str(got) << ", FPU " << str(want);
                 return failures.more();
             }
@@ -95,8 +99,8 @@ TEST(SoftExtended, AddsSubtractsAndMultipliesAsTheFpu) {
     // hair above, and on ties at the top of the subnormals.
     const uint64_t top = uint64_t(1) << 63, ones = ~uint64_t(0);
     const Bits edges[][2] = {
-        {{0x1fff, top}, {0x1fbf, top}},     {{0x1fff, top | 1}, {0x1fbf, ones}},
-        {{0x1fff, top | 1}, {0x1fc0, ones}}, {{0x9fff, top | 3}, {0x1fbe, ones}},
+        {{0x1fff, top}, {0x1fbf, top}},         {{0x1fff, top | 1}, {0x1fbf, ones}},
+        {{0x1fff, top | 1}, {0x1fc0, ones}},    {{0x9fff, top | 3}, {0x1fbe, ones}},
         {{0x0001, top | 1}, {0x3ffe, top | 1}}, {{0x0001, ones}, {0x3ffe, ones}},
         {{0x0001, top | 1}, {0x3ffd, ones}},
     };
@@ -114,9 +118,17 @@ TEST(SoftExtended, ComparesAndTruncatesAsTheFpu) {
     Operands gen(seed() + 3);
     const uint64_t top = uint64_t(1) << 63;
     // either side of the 16-bit limits, and the values that are no number
-    const Bits edges[] = {{0x400d, top | top >> 1}, {0x400d, ~uint64_t(0)}, {0x400e, top}, {0x400e, top | 1},
-                          {0x400d, ~uint64_t(0) << 48}, {0x400d, (~uint64_t(0) << 49)}, {0x7fff, top},
-                          {0x7fff, top | top >> 1}, {0, 1}, {0, 0}, {0x3ffe, ~uint64_t(0)}};
+    const Bits edges[] = {{0x400d, top | top >> 1},
+                          {0x400d, ~uint64_t(0)},
+                          {0x400e, top},
+                          {0x400e, top | 1},
+                          {0x400d, ~uint64_t(0) << 48},
+                          {0x400d, (~uint64_t(0) << 49)},
+                          {0x7fff, top},
+                          {0x7fff, top | top >> 1},
+                          {0, 1},
+                          {0, 0},
+                          {0x3ffe, ~uint64_t(0)}};
     for (Bits e : edges)
         for (uint16_t sign : {0, 0x8000}) {
             const Bits x = {static_cast<uint16_t>(e.se | sign), e.m};
@@ -145,7 +157,8 @@ TEST(SoftExtended, StepsAndMapsAsTheFpu) {
         const CMPLX c = {quietened(gen.anydouble()), quietened(gen.anydouble())};
         const IMAGE& im = screens[n & 1];
         auto what = [&] {
-            return "z = " + str(z.real) + " + " + str(z.imag) + "i, c = " + str(c.real) + " + " + str(c.imag) + "i";
+            return "z = " + str(z.real) + " + " + str(z.imag) + "i, c = " + str(c.real) + " + " +
+                   str(c.imag) + "i";
         };
         const CMPLX got = orbitsquare<softext>(z, c), want = hardsquare(z, c);
         EXPECT_SAME(dbits(got.real), dbits(want.real), "real part of " + what());
@@ -156,14 +169,17 @@ TEST(SoftExtended, StepsAndMapsAsTheFpu) {
     // Orbits that stay long near the border, where a difference would grow.
     std::mt19937_64 rng(seed() + 5);
     for (uint64_t n = 0; n < casecount() / 1000; n++) {
-        const CMPLX c = {-2.0 + std::ldexp(double(rng() >> 11), -51), std::ldexp(double(rng() >> 11), -53) - 0.5};
+        const CMPLX c = {-2.0 + std::ldexp(double(rng() >> 11), -51),
+                         std::ldexp(double(rng() >> 11), -53) - 0.5};
         CMPLX soft = c, hard = c;
         for (int k = 0; k < 1000 && std::fabs(hard.real) < 4 && std::fabs(hard.imag) < 4; k++) {
             soft = orbitsquare<softext>(soft, c);
             hard = hardsquare(hard, c);
         }
-        EXPECT_SAME(dbits(soft.real), dbits(hard.real), "orbit of c = " + str(c.real) + " + " + str(c.imag) + "i");
-        EXPECT_SAME(dbits(soft.imag), dbits(hard.imag), "orbit of c = " + str(c.real) + " + " + str(c.imag) + "i");
+        EXPECT_SAME(dbits(soft.real), dbits(hard.real),
+                    "orbit of c = " + str(c.real) + " + " + str(c.imag) + "i");
+        EXPECT_SAME(dbits(soft.imag), dbits(hard.imag),
+                    "orbit of c = " + str(c.real) + " + " + str(c.imag) + "i");
     }
 }
 
