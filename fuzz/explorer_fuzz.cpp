@@ -1,8 +1,9 @@
 // Runs a whole program headless from arbitrary bytes. The first byte picks the
 // screen (VGA, EGA or CGA of the standard build, or the high-resolution build),
-// the rest become a key script of key codes and waits. Every call the program
-// makes is followed through the trace. At each key call the switches must
-// hold their allowed values, and the screen must equal a copy drawn by
+// the rest become a key script of key codes, waits, clicks and drags. Every
+// call the program makes is followed through the trace. At each key call the
+// switches must hold their allowed values, a pointer action that moved c must
+// have come from the plot area, and the screen must equal a copy drawn by
 // replaying the calls onto a canvas with a wide margin all round: clipping at
 // the real screen's edges has to leave exactly the pixels inside them, so a
 // write that wraps into the next row or lands anywhere else shows up even
@@ -59,8 +60,10 @@ constexpr size_t key_count = sizeof keys / sizeof keys[0];
 constexpr uint32_t pass_budget = 4000;
 
 // Two bytes a token: below 0xC0 a key of the table with a repeat count,
-// below 0xF0 a wait, else a raw key code from the next two bytes.
-std::string keyscript(const uint8_t* data, size_t size) {
+// below 0xF0 a wait, below 0xF8 a raw key code from the next two bytes, else a
+// click or a drag at the pixel the next two bytes pick, on the screen or up
+// to 16 pixels off it.
+std::string keyscript(const Screen& screen, const uint8_t* data, size_t size) {
     std::string script;
     uint32_t left = pass_budget;
     for (size_t i = 0; i + 1 < size && left > 0; i += 2) {
@@ -73,10 +76,17 @@ std::string keyscript(const uint8_t* data, size_t size) {
         } else if (a < 0xF0) {
             count = std::min((1u + b) << ((a - 0xC0) >> 3), left);
             std::snprintf(token, sizeof token, "wait:%u ", count);
-        } else {
+        } else if (a < 0xF8) {
             if (i + 3 >= size) break;
             count = 1;
             std::snprintf(token, sizeof token, "0x%02X%02X ", b, data[i + 2]);
+            i++;
+        } else {
+            if (i + 3 >= size) break;
+            count = 1;
+            const int x = b * (screen.width + 32) / 256 - 16;
+            const int y = data[i + 2] * (screen.height + 32) / 256 - 16;
+            std::snprintf(token, sizeof token, "%s:%d,%d ", a < 0xFC ? "click" : "drag", x, y);
             i++;
         }
         left -= count;
@@ -321,6 +331,27 @@ void draw(const char* line) {
     }
 }
 
+// A pointer action that moved c: it came from the plot area, border included,
+// and wrote numbers that read back, at least one of them newly on the step's grid.
+void checkpointer(const char* line) {
+    int n[2];
+    numbers(line, n, 2);
+    const int linsize = replay.expected->adapter ? 12 : 22;
+    const int maxx = replay.expected->width - 1, maxy = replay.expected->height - 1 - linsize;
+    if (n[0] < 0 || n[0] > maxx || n[1] < 0 || n[1] > maxy)
+        fail("a pointer action off the plot area moved c: %s", line);
+    const char* p = line;
+    while (*p && !startswith(p, " -> ")) p++;
+    if (!*p) fail("cannot read: %s", line);
+    char* end = nullptr;
+    const double real = std::strtod(p + 4, &end);
+    if (!startswith(end, ", ")) fail("cannot read: %s", line);
+    const double imag = std::strtod(end + 2, &end);
+    if (*end || !std::isfinite(real) || !std::isfinite(imag)) fail("cannot read: %s", line);
+    auto ongrid = [](double v) { return std::nearbyint(v / STEP) * STEP == v; };
+    if (!ongrid(real) && !ongrid(imag)) fail("c is off the grid of the step %a: %s", STEP, line);
+}
+
 void follow(const char* line) {
     if (startswith(line, "initgraph(")) {
         const char* result = line;
@@ -330,6 +361,8 @@ void follow(const char* line) {
     } else if (startswith(line, "closegraph()")) {
         compare(true);
         replay.open = false;
+    } else if (startswith(line, "pointer(")) {
+        checkpointer(line);
     } else if (startswith(line, "keystruck(") || startswith(line, "pressedkey(")) {
         // the screen the run works on, once the CGA adapter has been reopened
         const Framebuffer& fb = framebuffer();
@@ -405,7 +438,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                   traceclose});
     if (!trace_file) fail("cannot open the trace");
     std::setvbuf(trace_file, nullptr, _IONBF, 0);
-    int status = run(screen, keyscript(data + 1, size - 1));
+    int status = run(screen, keyscript(screen, data + 1, size - 1));
     freering();
     if (trace_file) fail("the run left the trace open");
     if (status != 0 && status != 255) fail("the run ended with status %d", status);

@@ -5,6 +5,7 @@ PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev hershey-fo
 libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time
 libgif-dev locales
 clang libclang-rt-14-dev valgrind
+clang-format
 g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgif-dev:arm64 libstdc++6:arm64"
 
 missing=""

@@ -14,3 +14,15 @@ int16_t pressedkey(void) {
     if (trace_file) trace_line("pressedkey() -> 0x%04X", code);
     return static_cast<int16_t>(code);
 }
+
+bool takepointer(int* x, int* y) {
+    PointerAction action;
+    if (!pointer_take(&action)) return false;
+    *x = action.x;
+    *y = action.y;
+    return true;
+}
+
+bool awaitinput(void) {
+    return platform_await_input();
+}

@@ -70,7 +70,9 @@ struct Backend {
     bool live;
 
     // Opens the display. False with *error set ("no display found") when it
-    // cannot; then no other call follows.
+    // cannot; then no other call follows. An error that begins with an
+    // option's name ("--scale 5 ...") blames that option, not the display:
+    // the core reports it alone, with status 2.
     bool (*open)(const BackendOptions& options, std::string* error);
 
     // Shows screen now, scaled into a 4:3 picture with nearest-neighbour

@@ -3,6 +3,10 @@
 // listener sees a headless run as it would a window.
 #include "backend.h"
 
+#include <time.h>
+
+#include <cerrno>
+
 namespace {
 
 bool headless_open(const BackendOptions&, std::string*) { return true; }
@@ -11,8 +15,15 @@ void headless_show(const Framebuffer&) {}
 
 bool headless_poll(Input*) { return false; }
 
+// No input ever comes: a wait with a timeout sleeps it through, which paces
+// a headless run as it does a window's.
 bool headless_wait(Input* input, int timeout_ms) {
-    if (timeout_ms >= 0) return false;
+    if (timeout_ms >= 0) {
+        timespec sleep = {timeout_ms / 1000, timeout_ms % 1000 * 1000000L};
+        while (nanosleep(&sleep, &sleep) != 0 && errno == EINTR) {
+        }
+        return false;
+    }
     *input = Input{};
     input->kind = InputKind::closed;
     return true;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,15 @@ void window_size(const BackendOptions& options, int* width, int* height) {
     }
     scale = std::max(scale, 1);
     *width = picture_width * scale, *height = picture_height * scale;
+}
+
+// The largest whole scale whose window fits the display; 0 when the display
+// does not tell its size or not even scale 1 fits.
+int largest_scale(const BackendOptions& options) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 0;
+    int picture_width = options.screen_width, picture_height = options.screen_width * 3 / 4;
+    return std::min(usable.w / picture_width, usable.h / picture_height);
 }
 
 // For each shown pixel, the screen pixel under its centre.
@@ -235,6 +245,26 @@ void close_audio_when_idle(void) {
     if (win.audio && SDL_TICKS_PASSED(SDL_GetTicks(), win.audio_idle_at)) close_audio();
 }
 
+// The left button at a point of the window: the screen pixel under it, through
+// the letterbox and the scale of the last frame shown. Nothing before a frame.
+bool pointer(InputKind kind, int window_x, int window_y, Input* input) {
+    const Layout& layout = win.layout;
+    if (layout.screen_width <= 0) return false;
+    const SDL_Rect& p = layout.picture;
+    input->kind = kind;
+    surface_to_screen(PictureRect{p.x, p.y, p.w, p.h}, layout.screen_width, layout.screen_height,
+                      window_x, window_y, &input->x, &input->y);
+    return true;
+}
+
+bool wheel(const SDL_MouseWheelEvent& event, Input* input) {
+    int steps = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
+    if (steps == 0) return false;
+    input->kind = InputKind::wheel;
+    input->steps = steps;
+    return true;
+}
+
 // Handles one event: an input for the core, or a repaint of what was shown.
 bool handle(const SDL_Event& event, Input* input) {
     switch (event.type) {
@@ -243,6 +273,16 @@ bool handle(const SDL_Event& event, Input* input) {
         if (!x11_window_destroyed(event)) return false;
         input->kind = InputKind::closed;
         return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT) return false;
+        return pointer(event.type == SDL_MOUSEBUTTONDOWN ? InputKind::pointer_down
+                                                         : InputKind::pointer_up,
+                       event.button.x, event.button.y, input);
+    case SDL_MOUSEMOTION:
+        if (!(event.motion.state & SDL_BUTTON_LMASK)) return false;
+        return pointer(InputKind::pointer_move, event.motion.x, event.motion.y, input);
+    case SDL_MOUSEWHEEL: return wheel(event.wheel, input);
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: input->kind = InputKind::closed; return true;
@@ -342,6 +382,16 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // would load a GL driver, tens of megabytes and threads, to show a texture.
     if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A window larger than the display would not open, or cost hundreds of
+    // megabytes when it did.
+    int largest = largest_scale(options);
+    if (largest > 0 && options.scale > largest && !options.fullscreen) {
+        *error = "--scale " + std::to_string(options.scale) +
+                 " makes a window larger than the display; the largest that fits is --scale " +
+                 std::to_string(largest);
+        SDL_Quit();
+        return false;
+    }
     int width, height;
     window_size(options, &width, &height);
     uint32_t flags = SDL_WINDOW_RESIZABLE;

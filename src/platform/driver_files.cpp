@@ -48,10 +48,15 @@ bool read_capped(FILE* f, std::string* text) {
     return !std::ferror(f);
 }
 
-bool read_driver_file(const std::string& file, const char* path, std::string* bytes,
-                      std::string* where, std::string* error) {
+std::vector<std::string> places_for(const char* path) {
     std::vector<std::string> places = {path};
     places.insert(places.end(), search_dirs.begin(), search_dirs.end());
+    return places;
+}
+
+bool read_driver_file(const std::string& file, const char* path, std::string* bytes,
+                      std::string* where, std::string* error) {
+    const std::vector<std::string> places = places_for(path);
     std::string looked;
     for (const std::string& place : places) {
         std::string candidate = join(place, file);
@@ -94,4 +99,10 @@ std::vector<std::string> driver_files_default_dirs(void) {
     }
     dirs.push_back(VELMIRAN_DATADIR);
     return dirs;
+}
+
+std::vector<std::string> driver_file_places(const std::string& file, const char* path) {
+    std::vector<std::string> candidates;
+    for (const std::string& place : places_for(path)) candidates.push_back(join(place, file));
+    return candidates;
 }

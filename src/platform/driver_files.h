@@ -11,3 +11,6 @@ void driver_files_use(const std::vector<std::string>& dirs);
 
 // Beside the executable, then where driver files are installed.
 std::vector<std::string> driver_files_default_dirs(void);
+
+// Each place where a reader given path looks for file, in order.
+std::vector<std::string> driver_file_places(const std::string& file, const char* path);

@@ -79,18 +79,49 @@ const char* parse_wait(const std::string& digits, ScriptStep* step) {
     return step->count ? nullptr : "a wait is wait: and a count from 1 to 1000000000";
 }
 
-// The token as the error shows it. trace_quote stops at a NUL, which a key
-// file may hold, and the rest of the token would silently vanish.
+// A token quoted in an error is cut to this many bytes: a binary key file can
+// hold a token of megabytes.
+constexpr size_t quoted_token_limit = 40;
+
+// The token as the error shows it, escaped, its first bytes only when it is
+// long. trace_quote stops at a NUL, which a key file may hold, and the rest of
+// the token would silently vanish.
 std::string quote_token(const std::string& token) {
+    const std::string shown = token.substr(0, quoted_token_limit);
     std::string quoted = "\"";
     for (size_t start = 0;;) {
-        size_t nul = token.find('\0', start);
-        std::string piece = trace_quote(token.substr(start, nul - start).c_str());
+        size_t nul = shown.find('\0', start);
+        std::string piece = trace_quote(shown.substr(start, nul - start).c_str());
         quoted += piece.substr(1, piece.size() - 2);
-        if (nul == std::string::npos) return quoted + "\"";
+        if (nul == std::string::npos) break;
         quoted += "\\000";
         start = nul + 1;
     }
+    // escaping leaves no byte above 0x7E, so the ellipsis cannot be the token's own
+    return quoted + (shown.size() < token.size() ? "\u2026\"" : "\"");
+}
+
+// A coordinate of click:X,Y: an optional minus and digits, within 16 bits.
+bool parse_coordinate(const std::string& text, int16_t* value) {
+    bool negative = !text.empty() && text[0] == '-';
+    std::string digits = text.substr(negative ? 1 : 0);
+    if (!all_digits(digits) || digits.size() > 5) return false;
+    long v = std::stol(digits);
+    if (negative) v = -v;
+    if (v < INT16_MIN || v > INT16_MAX) return false;
+    *value = static_cast<int16_t>(v);
+    return true;
+}
+
+const char* parse_pointer(const std::string& place, ScriptStep* step) {
+    step->wait = false;
+    step->key = 0;
+    step->count = 1;
+    step->pointer = true;
+    size_t comma = place.find(',');
+    bool ok = comma != std::string::npos && parse_coordinate(place.substr(0, comma), &step->x) &&
+              parse_coordinate(place.substr(comma + 1), &step->y);
+    return ok ? nullptr : "a click or drag is click:X,Y or drag:X,Y, from -32768 to 32767";
 }
 
 const char* parse_token(const std::string& token, ScriptStep* step) {
@@ -107,6 +138,10 @@ const char* parse_token(const std::string& token, ScriptStep* step) {
     if (starts_with_nocase(key_text, "wait:")) {
         if (key_text != token) return "a wait takes no repeat count";
         return parse_wait(key_text.substr(5), step);
+    }
+    if (starts_with_nocase(key_text, "click:") || starts_with_nocase(key_text, "drag:")) {
+        if (key_text != token) return "a click or drag takes no repeat count";
+        return parse_pointer(key_text.substr(key_text.find(':') + 1), step);
     }
     step->wait = false;
     step->count = count;
@@ -145,10 +180,31 @@ void script_advance(KeyScript* script) {
     if (script->at < script->steps.size()) script->left = script->steps[script->at].count;
 }
 
-bool script_take_key(KeyScript* script, uint16_t* key) {
+void script_take_pointer(KeyScript* script) {
+    const ScriptStep& step = script->steps[script->at];
+    pointer_queue_press(step.x, step.y);
+    script_advance(script);
+}
+
+// False when nothing but waits was left.
+static bool skip_waits(KeyScript* script) {
     while (script->at < script->steps.size() && script->steps[script->at].wait)
         script_advance(script);
-    if (script->at == script->steps.size()) return false;
+    return script->at < script->steps.size();
+}
+
+bool script_next_input(KeyScript* script) {
+    if (!skip_waits(script)) return false;
+    if (script->steps[script->at].pointer) script_take_pointer(script);
+    return true;
+}
+
+bool script_take_key(KeyScript* script, uint16_t* key) {
+    for (;;) {
+        if (!skip_waits(script)) return false;
+        if (!script->steps[script->at].pointer) break;
+        script_take_pointer(script);
+    }
     *key = script->steps[script->at].key;
     if (--script->left == 0) script_advance(script);
     return true;

@@ -1,11 +1,13 @@
 // Key scripts: the keys a run presses by itself, written as white-space
-// separated tokens ("A wait:1000 Home*21 Esc"). Repeats and waits are kept as
-// counts, so a long wait costs no memory.
+// separated tokens ("A wait:1000 Home*21 click:412,201 Esc"). Repeats and
+// waits are kept as counts, so a long wait costs no memory.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "pointer_queue.h"
 
 constexpr uint32_t script_count_limit = 1000000000;
 
@@ -13,6 +15,10 @@ struct ScriptStep {
     bool wait;      // wait: count polls find no key; else key, count times
     uint16_t key;
     uint32_t count; // 1 to script_count_limit
+    // A click or a drag: the pointer at screen pixel (x, y) with the button
+    // down, once; it takes a poll that finds no key.
+    bool pointer = false;
+    int16_t x = 0, y = 0;
 };
 
 struct KeyScript {
@@ -28,14 +34,30 @@ void script_advance(KeyScript* script);
 
 enum class ScriptPoll { key, no_key, ended };
 
-// A poll uses up one call of a wait; a key stays for script_take_key.
-// Inline: automatic mode polls on every pass of the main loop.
+// Hands a pointer step to the pointer queue and moves past it.
+void script_take_pointer(KeyScript* script);
+
+// A poll uses up one call of a wait or hands a pointer step over; a key stays
+// for script_take_key. Inline: automatic mode polls on every pass of the main loop.
 inline ScriptPoll script_poll(KeyScript* script) {
     if (script->at == script->steps.size()) return ScriptPoll::ended;
-    if (!script->steps[script->at].wait) return ScriptPoll::key;
+    const ScriptStep& step = script->steps[script->at];
+    if (!step.wait) {
+        if (!step.pointer) return ScriptPoll::key;
+        script_take_pointer(script);
+        return ScriptPoll::no_key;
+    }
     if (--script->left == 0) script_advance(script);
     return ScriptPoll::no_key;
 }
 
-// Skips the waits before the next key and takes it; false when none is left.
+// Drops what is left of the script: it has ended.
+inline void script_end(KeyScript* script) { script->at = script->steps.size(); }
+
+// Skips the waits before the next key and takes it, handing the pointer steps
+// met on the way to the pointer queue; false when no key is left.
 bool script_take_key(KeyScript* script, uint16_t* key);
+
+// Skips the waits before the next key or pointer step, and hands a pointer step
+// over; false when the script is over.
+bool script_next_input(KeyScript* script);

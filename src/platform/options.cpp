@@ -5,7 +5,7 @@
 namespace {
 
 enum class OptionId { help, version, headless, keys, keys_file, png, trace, adapter, scale,
-                      fullscreen, record, record_every, orbit_csv };
+                      fullscreen, record, record_every, orbit_csv, rate };
 
 struct OptionSpec {
     const char* name;
@@ -22,6 +22,7 @@ constexpr OptionSpec option_specs[] = {
     {"--scale", OptionId::scale, true},        {"--fullscreen", OptionId::fullscreen, false},
     {"--record", OptionId::record, true},      {"--record-every", OptionId::record_every, true},
     {"--orbit-csv", OptionId::orbit_csv, true},
+    {"--rate", OptionId::rate, true},
 };
 
 const OptionSpec* find_option(const std::string& name, bool svga_build) {
@@ -42,15 +43,23 @@ bool parse_adapter(const std::string& text, Adapter* adapter) {
     return true;
 }
 
-bool parse_scale(const std::string& text, int* scale) {
-    if (text.empty() || text.size() > 3) return false;
-    int value = 0;
+// A whole number from 1 to limit, in decimal digits only.
+bool parse_bounded(const std::string& text, uint32_t limit, uint32_t* number) {
+    if (text.empty() || text.size() > std::to_string(limit).size()) return false;
+    uint32_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
+        value = value * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (value < 1 || value > max_scale) return false;
-    *scale = value;
+    if (value < 1 || value > limit) return false;
+    *number = value;
+    return true;
+}
+
+bool parse_scale(const std::string& text, int* scale) {
+    uint32_t value;
+    if (!parse_bounded(text, max_scale, &value)) return false;
+    *scale = static_cast<int>(value);
     return true;
 }
 
@@ -106,6 +115,13 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
         }
         break;
     case OptionId::fullscreen: options->fullscreen = true; break;
+    case OptionId::rate:
+        if (!parse_bounded(value, max_rate, &options->rate)) {
+            *error = "--rate takes a whole number from 1 to " + std::to_string(max_rate) +
+                     ", not '" + value + "'";
+            return false;
+        }
+        break;
     case OptionId::record: options->record_path = value; break;
     case OptionId::record_every:
         if (!parse_every(value, &options->record_every)) {
@@ -183,7 +199,7 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--headless] [--keys SCRIPT | --keys-file FILE] [--png FILE]"
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
-    return usage + " [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
+    return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
                    " [--orbit-csv FILE] [--help] [--version]\n";
 }
 
@@ -214,6 +230,8 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
                    "                     640 x 480 at 1 for VGA and EGA, 320 x 240 for CGA\n"
                    "                     (default: the largest whole N that fits the display)\n";
     usage +=
+        "  --rate N           automatic mode takes at most N steps a second (1 to 1000000;\n"
+        "                     default: as fast as the machine goes)\n"
         "  --fullscreen       fill the whole display\n"
         "  --record FILE.gif  record the screen into FILE.gif as an animated GIF: each\n"
         "                     frame shown, headless each step at 30 a second\n"
@@ -223,6 +241,21 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
         "  -h, --help         show this text\n"
         "  --version          show the version\n"
         "\n"
+        "Keys and mouse:\n"
+        "  any other key, S        one step of the orbit (manual mode)\n"
+        "  Left Right Up Down      move c by the step\n"
+        "  Home End PgUp PgDn      move c by 32 steps (left, right, up, down)\n"
+        "  *  /                    double / halve the step (from 2^-25 to 2^-5)\n"
+        "  A, M                    switch between manual and automatic stepping\n"
+        "  L, P                    switch the trail between lines and points\n"
+        "  R                       restart the orbit at c\n"
+        "  other letters, Space, keypad - +, Ins, Del\n"
+        "                          in automatic mode: pause (one beep) until the next key\n"
+        "  Esc                     one more step, then quit (exit status 255)\n"
+        "  left click or drag      in the plot area: c to the point under the pointer,\n"
+        "                          on the grid of the step, and restart\n"
+        "  wheel up / down         double / halve the pace (1 step a second to full speed)\n"
+        "\n"
         "A key script is a list of tokens separated by white space:\n"
         "  r  R  *  /  1 ...    the key that types this character on a US keyboard\n"
         "  Esc Space Enter Tab Backspace Left Right Up Down Home End PgUp PgDn Ins Del\n"
@@ -230,7 +263,10 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
         "  0x1F73               a key code: scan code and character, four hex digits\n"
         "  KEY*N                the key N times, e.g. Home*21\n"
         "  wait:N               the next N polls for a key find none\n"
-        "Headless, the run ends when the script does. --scale and --fullscreen need the\n"
-        "window: they are refused with --headless.\n";
+        "  click:X,Y            a left click on screen pixel X,Y (0,0 the top left)\n"
+        "  drag:X,Y             the pointer moved to X,Y with the button held\n"
+        "Headless, the run ends when the script does; in a window a key typed ends the\n"
+        "script at once. --scale and --fullscreen need the window: they are refused with\n"
+        "--headless. An output FILE of - is standard output.\n";
     return usage;
 }

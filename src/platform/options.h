@@ -20,9 +20,11 @@ struct Options {
     Adapter adapter = Adapter::vga;
     int scale = 0;         // 0: the window chooses
     bool fullscreen = false;
+    uint32_t rate = 0;     // automatic steps a second at most; 0: as fast as the machine goes
 };
 
 constexpr int max_scale = 100;
+constexpr uint32_t max_rate = 1000000;
 constexpr uint32_t max_record_every = 1000000;
 
 // Reads argv[1..argc-1]; each option may be given as --opt value or

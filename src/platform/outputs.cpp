@@ -1,9 +1,6 @@
 #include "outputs.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
 #include "graphics.h"
 #include "options.h"
@@ -13,95 +10,80 @@
 
 namespace {
 
-FILE* png = nullptr; // created at the start, filled at the finish
-std::string png_path;
-std::string trace_path;
+OutputFile png, trace;
 
-// errno after a failed stdio call, which need not have set it.
-std::string io_error(void) {
-    return errno ? std::strerror(errno) : "write error";
-}
-
-bool create_output(const std::string& path, const char* mode, FILE** file) {
-    *file = std::fopen(path.c_str(), mode);
-    if (*file) return true;
-    platform_report("cannot write " + path + ": " + std::strerror(errno));
+bool open_output(const std::string& path, OutputFile* out) {
+    std::string error;
+    if (output_open(path, out, &error)) return true;
+    platform_report("cannot write " + path + ": " + error);
     return false;
 }
 
-// The PNG file is removed whenever no whole picture goes into it (but never
-// a device such as /dev/null); a trace is kept.
-void remove_png(void) {
-    struct stat status;
-    if (stat(png_path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-        std::remove(png_path.c_str());
+bool commit(OutputFile* out) {
+    std::string error;
+    if (output_commit(out, &error)) return true;
+    platform_report("cannot write " + out->name + ": " + error);
+    return false;
 }
 
 bool save_png(void) {
     const Framebuffer* screen = graph_screen();
     std::string error = "no screen was opened";
-    errno = 0;
-    bool saved = screen && png_write(png, *screen, &error);
-    if (std::fclose(png) != 0 && saved) {
-        saved = false;
-        error = io_error();
-    }
-    png = nullptr;
-    if (saved) return true;
-    platform_report("cannot write " + png_path + ": " + error);
-    remove_png();
+    if (screen && png_write(png.file, *screen, &error)) return commit(&png);
+    platform_report("cannot write " + png.name + ": " + error);
+    output_abandon(&png);
     return false;
 }
 
-bool close_trace(void) {
-    FILE* file = trace_file;
+bool save_trace(void) {
     trace_file = nullptr;
-    errno = 0;
-    bool written = std::fflush(file) == 0 && !std::ferror(file);
-    std::string error = io_error();
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = io_error();
-    }
-    if (!written) platform_report("cannot write " + trace_path + ": " + error);
-    return written;
+    if (graph_screen() || !trace.replacing) return commit(&trace);
+    output_abandon(&trace);
+    return true;
 }
 
 } // namespace
 
-
-void outputs_abandon(void) {
-    recording_abandon();
-    if (png) {
-        std::fclose(png);
-        png = nullptr;
-        remove_png();
+int outputs_open(const Options& options, const std::vector<FileUse>& inputs) {
+    std::vector<FileUse> outputs;
+    if (!options.png_path.empty()) outputs.push_back({"--png", options.png_path});
+    if (!options.trace_path.empty()) outputs.push_back({"--trace", options.trace_path});
+    if (!options.record_path.empty()) outputs.push_back({"--record", options.record_path});
+    if (!options.orbit_csv_path.empty()) outputs.push_back({"--orbit-csv", options.orbit_csv_path});
+    std::string error;
+    if (!outputs_distinct(outputs, inputs, &error)) {
+        platform_report(error);
+        return 2;
     }
-    if (trace_file) std::fclose(trace_file);
-    trace_file = nullptr;
-}
-
-bool outputs_open(const Options& options) {
-    png_path = options.png_path;
-    trace_path = options.trace_path;
-    if (!png_path.empty() && !create_output(png_path, "wb", &png)) return false;
-    if (!trace_path.empty()) {
-        if (!create_output(trace_path, "w", &trace_file)) {
+    if (!options.png_path.empty() && !open_output(options.png_path, &png)) return 1;
+    if (!options.trace_path.empty()) {
+        if (!open_output(options.trace_path, &trace)) {
             outputs_abandon();
-            return false;
+            return 1;
         }
+        trace_file = trace.file;
         std::setvbuf(trace_file, nullptr, _IOFBF, 1 << 16);
     }
     if (!recording_open(options)) {
         outputs_abandon();
-        return false;
+        return 1;
     }
-    return true;
+    return 0;
+}
+
+void outputs_abandon(void) {
+    recording_abandon();
+    if (png.file) output_abandon(&png);
+    if (trace.file) output_abandon(&trace);
+    trace_file = nullptr;
 }
 
 bool outputs_finish(void) {
     bool written = recording_finish();
-    if (png && !save_png()) written = false;
-    if (trace_file && !close_trace()) written = false;
+    if (png.file && !save_png()) written = false;
+    if (trace.file && !save_trace()) written = false;
+    // a trace the caller opened itself (the fuzz target) ends with the run too
+    if (trace_file) std::fclose(trace_file);
+    trace_file = nullptr;
     return written;
 }

@@ -3,12 +3,14 @@
 #include "platform.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backend.h"
 #include "driver_files.h"
@@ -18,6 +20,8 @@
 #include "options.h"
 #include "outputs.h"
 #include "recording.h"
+#include "streams.h"
+#include "title.h"
 
 namespace {
 
@@ -31,6 +35,18 @@ constexpr uint64_t work_to_wait_ratio = 19;
 constexpr double slowest_frame_seconds = 0.1;
 constexpr uint64_t nanoseconds = 1000000000;
 
+// The pace of automatic mode: one poll for a key, and so one step, every
+// 1/rate s. A wait shorter than this is left for the next poll to add to,
+// for the shortest sleeps cost more than they wait.
+constexpr uint64_t shortest_pace_wait = 1000000; // ns
+// A paced run late by more than this, or by more than one step if that is
+// longer (after a pause, a slow frame), starts its schedule again from now
+// rather than catching up in a burst; a waking sleep is late by less.
+constexpr uint64_t pace_slack = 4000000; // ns
+// The wheel's first step down from full speed: the fastest pace in the
+// doubling series from 1 step a second.
+constexpr uint32_t fastest_power_of_two = 524288;
+
 struct Run {
     const char* name = "";
     const Backend* backend = &headless_backend;
@@ -42,6 +58,10 @@ struct Run {
     uint64_t next_frame = 0;  // on the monotonic clock, in nanoseconds
     uint64_t last_frame = 0;
     int polls_left = polls_per_clock_read;
+    TitleState state;        // the explorer's, and the pace in its rate
+    uint64_t step_due = 0;   // on the monotonic clock: when the next paced poll may return
+    std::string title;       // the window's title as last set
+    bool user_came = false;  // a key, a click or the wheel came from the backend
 };
 
 Run run;
@@ -88,12 +108,41 @@ void show_frame(void) {
     if (frame_listener) frame_listener(screen, since);
 }
 
+// Until the user's first input the title is the program's name, whatever a
+// key script or --rate set: a window is looked up by its name as it opens.
+void show_title(void) {
+    if (!run.backend->set_title || !run.user_came) return;
+    std::string title = window_title(run.name, run.state);
+    if (title == run.title) return;
+    run.title = title;
+    run.backend->set_title(title.c_str());
+}
+
+// The wheel: each step away from the user doubles the pace, each step
+// towards halves it, from 1 step a second up to full speed and back.
+void change_pace(int steps) {
+    uint32_t& rate = run.state.rate;
+    for (; steps > 0; --steps) rate = rate == 0 || rate > max_rate / 2 ? 0 : rate * 2;
+    for (; steps < 0; ++steps) rate = rate == 0 ? fastest_power_of_two : std::max(rate / 2, 1u);
+    run.step_due = clock_now();
+    show_title();
+}
+
 void take(const Input& input) {
+    const bool from_user = input.kind != InputKind::none && input.kind != InputKind::closed &&
+                           input.kind != InputKind::lost_display;
+    if (from_user && !run.user_came) {
+        run.user_came = true;
+        show_title();
+    }
     switch (input.kind) {
     case InputKind::key: keyring_push(run.keys, input.code); break;
+    case InputKind::pointer_down: pointer_queue_press(input.x, input.y); break;
+    case InputKind::pointer_move: pointer_queue_move(input.x, input.y); break;
+    case InputKind::wheel: change_pace(input.steps); break;
     case InputKind::closed: run.closed = true; break;
     case InputKind::lost_display: run.lost = true; break;
-    default: break; // the program has no use for the pointer
+    default: break; // the button coming up ends a drag, which needs no action
     }
 }
 
@@ -128,15 +177,52 @@ void tick(void) {
     frame_if_due();
 }
 
+// A stopping signal ends the run as the end of its input does, from the key
+// call that notices it.
+void end_if_signalled(void) {
+    if (int number = signal_caught()) throw RunEnded{128 + number};
+}
+
+// A live backend's wait is cut into spells of this length, so that a signal,
+// which does not wake it, is noticed soon.
+constexpr int signal_check_ms = 200;
+
+
+// Holds a poll of automatic mode until its step is due, sleeping in the
+// backend's wait so that input still comes at once; a key or a pointer action
+// ends the wait early, for the program to see it.
+void pace(void) {
+    const uint64_t interval = nanoseconds / run.state.rate;
+    uint64_t now = clock_now();
+    if (now > run.step_due + std::max(interval, pace_slack)) run.step_due = now;
+    while (run.step_due > now + shortest_pace_wait && run.keys.count == 0 && !pointer_waiting) {
+        Input input;
+        int ms = static_cast<int>((run.step_due - now) / shortest_pace_wait);
+        if (run.backend->wait(&input, std::min(ms, signal_check_ms))) take(input);
+        end_if_over();
+        end_if_signalled();
+        if (run.state.rate == 0) return; // the wheel went up to full speed
+        now = clock_now();
+    }
+    run.step_due += nanoseconds / run.state.rate;
+}
+
 uint16_t read_keyboard(void) {
     if (run.keys.count > 0) frame_if_due();
     else frame();
     while (run.keys.count == 0) {
         Input input;
-        if (run.backend->wait(&input, -1)) take(input);
+        if (run.backend->wait(&input, run.backend->live ? signal_check_ms : -1)) take(input);
         end_if_over();
+        end_if_signalled();
     }
     return keyring_pop(run.keys);
+}
+
+// A key typed on the display's keyboard ends the rest of the key script: the
+// person at the keyboard takes over at once, whatever the script was doing.
+void yield_to_keyboard(void) {
+    if (run.keys.count > 0) script_end(&run.script);
 }
 
 // A longer key file is no script but a mistake such as /dev/zero, which
@@ -186,22 +272,38 @@ int screen_width(const ProgramInfo& info, const Options& options) {
     return options.adapter == Adapter::cga ? 320 : 640;
 }
 
-bool open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
+// 0, or the status to end with: 2 when an option does not suit the display.
+int open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
     BackendOptions open;
+    run.title = run.name;
     open.title = run.name;
     open.screen_width = screen_width(info, options);
     open.scale = options.scale;
     open.fullscreen = options.fullscreen;
     std::string error;
     if (!backend.open(open, &error)) {
+        if (error.compare(0, 2, "--") == 0) {
+            platform_report(error);
+            return 2;
+        }
         platform_report("cannot open a window: " + error +
                         "; use --headless to run without a display");
-        return false;
+        return 1;
     }
     run.backend = &backend;
     run.opened = true;
     if (backend.live) show_frame(); // the window shows at once, black
-    return true;
+    return 0;
+}
+
+// The files the run reads, which no output may replace.
+std::vector<FileUse> run_inputs(const Options& options, const ProgramInfo& info) {
+    std::vector<FileUse> inputs;
+    if (options.keys_from_file) inputs.push_back({"the key file", options.keys});
+    if (!info.user_driver) return inputs;
+    for (const std::string& path : driver_file_places(std::string(info.user_driver) + ".BGI", ""))
+        inputs.push_back({"the driver file", path});
+    return inputs;
 }
 
 } // namespace
@@ -212,6 +314,7 @@ void platform_report(const std::string& what) {
 
 int platform_start(int argc, char** argv, const ProgramInfo& info) {
     run = Run{};
+    pointer_queue_clear();
     run.name = info.name;
     Options options;
     std::string error;
@@ -231,19 +334,22 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
                                " has no effect in this build, which has no window",
                            info.svga_build);
     if (!load_key_script(options)) return 2;
-    if (!outputs_open(options)) return 1;
+    run.state.rate = options.rate;
     driver_files_use(driver_files_default_dirs());
+    if (int refused = outputs_open(options, run_inputs(options, info))) return refused;
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend =
         options.headless || !info.display ? headless_backend : *info.display;
-    if (!open_backend(backend, info, options)) {
+    if (int refused = open_backend(backend, info, options)) {
         outputs_abandon();
-        return 1;
+        return refused;
     }
     return -1;
 }
 
 int platform_finish(int status) {
+    // a signal that came as the run ended anyway still has its say
+    if (int number = signal_caught()) status = 128 + number;
     if (!outputs_finish()) status = 1;
     if (run.opened) run.backend->close();
     run = Run{};
@@ -251,7 +357,14 @@ int platform_finish(int status) {
 }
 
 bool platform_key_waiting(void) {
+    end_if_signalled();
+    if (run.state.rate && run.state.automatic && run.state.waiting == Waiting::no) {
+        pace();
+        // a paced poll may come seconds after the last: look at the frame clock now
+        run.polls_left = 1;
+    }
     tick();
+    yield_to_keyboard();
     ScriptPoll poll = script_poll(&run.script);
     if (poll == ScriptPoll::ended) {
         if (!run.backend->live) throw RunEnded{};
@@ -261,12 +374,40 @@ bool platform_key_waiting(void) {
 }
 
 uint16_t platform_read_key(void) {
+    end_if_signalled();
+    yield_to_keyboard();
     uint16_t key;
     if (script_take_key(&run.script, &key)) {
         tick();
         return key;
     }
     return read_keyboard();
+}
+
+bool platform_await_input(void) {
+    end_if_signalled();
+    yield_to_keyboard();
+    if (pointer_waiting) return false;
+    // headless, platform_read_key then ends the run as it does without a pointer
+    if (script_next_input(&run.script) || !run.backend->live) return !pointer_waiting;
+    if (run.keys.count == 0) {
+        frame();
+        while (run.keys.count == 0 && !pointer_waiting) {
+            Input input;
+            if (run.backend->wait(&input, signal_check_ms)) take(input);
+            end_if_over();
+            end_if_signalled();
+        }
+    }
+    return !pointer_waiting;
+}
+
+void platform_set_state(bool automatic, bool lines, Waiting waiting) {
+    if (automatic && !run.state.automatic) run.step_due = clock_now();
+    run.state.automatic = automatic;
+    run.state.lines = lines;
+    run.state.waiting = waiting;
+    show_title();
 }
 
 void platform_bell(int count) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "title.h"
+
 struct Backend;
 struct Framebuffer;
 
@@ -21,6 +23,9 @@ struct ProgramInfo {
     // The backend that shows the program (the SDL window, a canvas); null
     // where none is built in: then every run is headless.
     const Backend* display = nullptr;
+    // The user driver the program installs ("SVGA16"), whose NAME.BGI file
+    // the run reads; null when it reads none.
+    const char* user_driver = nullptr;
 };
 
 // Reads the options, opens the output files and the display (unless
@@ -36,6 +41,12 @@ int platform_finish(int status);
 
 bool platform_key_waiting(void);    // never waits
 uint16_t platform_read_key(void);   // waits for and removes the next key
+// Waits until a key or a pointer action (pointer_queue.h) waits; true for a
+// key, which stays waiting. Throws RunEnded as platform_read_key does.
+bool platform_await_input(void);
+// What the explorer is doing: the pace holds automatic mode's polls, and the
+// window's title shows it, changing only when the text does.
+void platform_set_state(bool automatic, bool lines, Waiting waiting);
 void platform_bell(int count);      // sounds count short tones (where there is sound)
 
 // The frame seam. Every frame of every backend is shown from one function in

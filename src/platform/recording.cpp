@@ -1,12 +1,7 @@
 #include "recording.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "gif_recorder.h"
@@ -14,20 +9,22 @@
 #include "options.h"
 #include "orbit_csv.h"
 #include "orbit_tap.h"
+#include "output_file.h"
 #include "outputs.h"
 #include "platform.h"
 
 namespace {
 
-// Headless, the recording shows a step in this many seconds: a pace a person
-// can follow.
-double headless_step_seconds(const Options&) { return 1.0 / 30; }
+// Headless, a recorded step stands 1/--rate s, or 1/30 s without it: the pace
+// a person would follow.
+double headless_step_seconds(const Options& options) {
+    return options.rate ? 1.0 / options.rate : 1.0 / 30;
+}
 
 using Clock = std::chrono::steady_clock;
 
 struct Recording {
-    FILE* gif_file = nullptr;
-    std::string gif_path;
+    OutputFile gif_out;
     GifRecording gif;
     uint32_t every = 1;
     int64_t step_us = 0; // headless: how long a step stands
@@ -39,8 +36,7 @@ struct Recording {
     uint64_t kept_slot = 0;  // and of the last
     bool kept_any = false;
 
-    FILE* csv_file = nullptr;
-    std::string csv_path;
+    OutputFile csv_out;
     OrbitCsv csv;
 
     // A write failed during the run, and was reported.
@@ -51,33 +47,24 @@ Recording rec;
 
 void count_event(const OrbitSample&, void*) { rec.events++; }
 
-bool create(const std::string& path, const char* mode, FILE** file) {
-    *file = std::fopen(path.c_str(), mode);
-    if (*file) return true;
-    platform_report("cannot write " + path + ": " + std::strerror(errno));
+bool create(const std::string& path, OutputFile* out) {
+    std::string error;
+    if (output_open(path, out, &error)) return true;
+    platform_report("cannot write " + path + ": " + error);
     return false;
 }
 
-// Never a device such as /dev/null.
-void remove_file(const std::string& path) {
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(path.c_str());
-}
-
-// Closes a file its writer has completed and flushed (written) or given up
-// on with error; a file without a whole recording in it is removed.
-bool close_file(FILE** file, const std::string& path, bool written, const std::string& error,
-                bool reported) {
-    errno = 0;
-    bool closed = std::fclose(*file) == 0;
-    *file = nullptr;
-    if (written && !closed)
-        platform_report("cannot write " + path + ": " +
-                        (errno ? std::strerror(errno) : "write error"));
-    else if (!written && !reported)
-        platform_report(error);
-    if (written && closed) return true;
-    remove_file(path);
+// Puts in place a file its writer has completed and flushed (written), or
+// gives up one it could not complete: the file named then stays as it was.
+bool close_file(OutputFile* out, bool written, const std::string& error, bool reported) {
+    if (!written) {
+        if (!reported) platform_report(error);
+        output_abandon(out);
+        return false;
+    }
+    std::string failure;
+    if (output_commit(out, &failure)) return true;
+    platform_report("cannot write " + out->name + ": " + failure);
     return false;
 }
 
@@ -114,31 +101,29 @@ bool recording_open(const Options& options) {
     rec = Recording{};
     rec.every = options.record_every;
     rec.step_us = std::llround(headless_step_seconds(options) * 1e6);
-    rec.gif_path = options.record_path;
-    rec.csv_path = options.orbit_csv_path;
-    if (!rec.gif_path.empty()) {
-        if (!create(rec.gif_path, "wb", &rec.gif_file)) return false;
-        if (!gif_open(&rec.gif, rec.gif_file, rec.gif_path)) {
+    if (!options.record_path.empty()) {
+        if (!create(options.record_path, &rec.gif_out)) return false;
+        if (!gif_open(&rec.gif, rec.gif_out.file, options.record_path)) {
             platform_report(rec.gif.error);
             recording_abandon();
             return false;
         }
         orbit_tap_listen(count_event, nullptr);
     }
-    if (!rec.csv_path.empty()) {
+    if (!options.orbit_csv_path.empty()) {
         std::string error;
-        if (!create(rec.csv_path, "w", &rec.csv_file)) {
+        if (!create(options.orbit_csv_path, &rec.csv_out)) {
             recording_abandon();
             return false;
         }
-        if (!orbit_csv_open(&rec.csv, rec.csv_file, rec.csv_path, &error)) {
+        if (!orbit_csv_open(&rec.csv, rec.csv_out.file, options.orbit_csv_path, &error)) {
             platform_report(error);
             recording_abandon();
             return false;
         }
         orbit_tap_listen(orbit_csv_listener, &rec.csv);
     }
-    recording_on = rec.gif_file || rec.csv_file;
+    recording_on = rec.gif_out.file || rec.csv_out.file;
     return true;
 }
 
@@ -148,12 +133,12 @@ void recording_frame(const Framebuffer& screen, double seconds, bool live) {
         rec.last_frame_at = Clock::now();
     }
     if (screen.width == 0) return; // graphics has not opened yet
-    if (rec.csv_file && rec.csv.write_errno) {
+    if (rec.csv_out.file && rec.csv.write_errno) {
         std::string error;
         orbit_csv_close(&rec.csv, &error);
         end_run(error, &rec.csv_failed);
     }
-    if (!rec.gif_file) return;
+    if (!rec.gif_out.file) return;
     uint64_t slot = live ? rec.frames++ : rec.events;
     int64_t time_us = live ? rec.now_us : static_cast<int64_t>(rec.events) * rec.step_us;
     if (keep(slot) && !gif_frame(&rec.gif, screen, time_us))
@@ -164,7 +149,7 @@ bool recording_finish(void) {
     recording_on = false;
     stop_listening();
     bool written = true;
-    if (rec.gif_file) {
+    if (rec.gif_out.file) {
         // The final screen, as --png saves it, stands for one step.
         int64_t end_us = static_cast<int64_t>(rec.events) * rec.step_us;
         if (rec.last_frame_at != Clock::time_point{})
@@ -174,12 +159,17 @@ bool recording_finish(void) {
         const Framebuffer* screen = graph_screen();
         bool ok = (!screen || gif_frame(&rec.gif, *screen, end_us));
         ok = gif_close(&rec.gif, end_us + rec.step_us) && ok;
-        written = close_file(&rec.gif_file, rec.gif_path, ok, rec.gif.error, rec.gif_failed);
+        written = close_file(&rec.gif_out, ok, rec.gif.error, rec.gif_failed);
     }
-    if (rec.csv_file) {
+    if (rec.csv_out.file) {
         std::string error;
         bool ok = orbit_csv_close(&rec.csv, &error);
-        written = close_file(&rec.csv_file, rec.csv_path, ok, error, rec.csv_failed) && written;
+        // as the trace: a run that opened no screen has no orbit to put over
+        // a file the user had
+        if (ok && !graph_screen() && rec.csv_out.replacing)
+            output_abandon(&rec.csv_out);
+        else
+            written = close_file(&rec.csv_out, ok, error, rec.csv_failed) && written;
     }
     return written;
 }
@@ -187,15 +177,9 @@ bool recording_finish(void) {
 void recording_abandon(void) {
     recording_on = false;
     stop_listening();
-    if (rec.gif_file) {
+    if (rec.gif_out.file) {
         gif_close(&rec.gif, 0);
-        std::fclose(rec.gif_file);
-        rec.gif_file = nullptr;
-        remove_file(rec.gif_path);
+        output_abandon(&rec.gif_out);
     }
-    if (rec.csv_file) {
-        std::fclose(rec.csv_file);
-        rec.csv_file = nullptr;
-        remove_file(rec.csv_path);
-    }
+    if (rec.csv_out.file) output_abandon(&rec.csv_out);
 }

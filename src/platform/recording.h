@@ -5,8 +5,9 @@
 struct Framebuffer;
 struct Options;
 
-// Creates the files; false with the message written when one cannot be
-// created (then neither is left behind).
+// Creates the files, each as a temporary file beside the one named
+// (output_file.h); false with the message written when one cannot be created
+// (then neither is left behind).
 bool recording_open(const Options& options);
 
 // Set while a recording is open: a run without one pays a branch a frame.
@@ -18,9 +19,10 @@ extern bool recording_on;
 // the message written, when a recording can no longer be written.
 void recording_frame(const Framebuffer& screen, double seconds, bool live);
 
-// Adds the final screen, completes and closes the files; false with the
-// message written when one could not be written, and then it is removed.
+// Adds the final screen, completes the files and puts them in place; false
+// with the message written when one could not be written, and then the file
+// named stays as it was.
 bool recording_finish(void);
 
-// Closes and removes the files of a run that never began.
+// Gives up the files of a run that never began: every file stays as it was.
 void recording_abandon(void);

@@ -1,5 +1,6 @@
 #include "trace.h"
 
+#include <charconv>
 #include <cstdarg>
 
 FILE* trace_file = nullptr;
@@ -34,4 +35,9 @@ std::string trace_quote(const char* text) {
         }
     }
     return out + "\"";
+}
+
+std::string trace_double(double v) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }

@@ -10,3 +10,5 @@ extern FILE* trace_file; // null: tracing is off
 void trace_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // text in double quotes with C escapes, ready for a trace line
 std::string trace_quote(const char* text);
+// the shortest decimal that reads back as v: -0.75, 0.1015625, 2.9802322387695312e-08
+std::string trace_double(double v);

@@ -8,6 +8,8 @@
 #include "keys.h"
 #include "orbit_tap.h"
 #include "pckeys.h"
+#include "platform.h"
+#include "trace.h"
 #include "velmiran.h"
 
 static const char title_line[] = "Velmiran  -  the orbit of z -> z*z + c, from z = c";
@@ -44,8 +46,43 @@ void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
     key = -1;
 }
 
-static ORBPNT stepaction(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
-    if (onestep(curpoint, center, &nowimage, cqhead) && ManualShow == 0) {
+// The oldest pointer action: c moves to the grid point under the pointer.
+// True when c changed; then, as after a move key, key 0 restarts the orbit.
+static bool pointeraction(CMPLX* center) {
+    int x, y;
+    CMPLX pointed = *center;
+    if (!takepointer(&x, &y) || !pointtoplane(&nowimage, x, y, STEP, &pointed)) return false;
+    if (pointed.real == center->real && pointed.imag == center->imag) return false;
+    *center = pointed;
+    if (trace_file)
+        trace_line("pointer(%d, %d) -> %s, %s", x, y, trace_double(center->real).c_str(),
+                   trace_double(center->imag).c_str());
+    return true;
+}
+
+// What the window's title shows and the pace goes by.
+static void showstate(Waiting waiting) {
+    platform_set_state(ManualShow == 0, LINES != 0, waiting);
+}
+
+// Waits for a key, carrying out the pointer actions that come first; false,
+// with key 0, as soon as one of them has moved c. A pause or the wait after
+// an escape shows in the title while it lasts.
+static bool waitforkey(CMPLX* center, Waiting waiting = Waiting::no) {
+    if (waiting != Waiting::no) showstate(waiting);
+    bool keyfirst = true;
+    while (keyfirst && !awaitinput())
+        if (pointeraction(center)) {
+            key = 0;
+            keyfirst = false;
+        }
+    if (waiting != Waiting::no) showstate(Waiting::no);
+    return keyfirst;
+}
+
+static ORBPNT stepaction(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
+    if (onestep(curpoint, center, &nowimage, cqhead) && ManualShow == 0 &&
+        waitforkey(center, Waiting::escape)) {
         key = pressedkey();
         if (key == pckey::space) key = pckey::r;
     }
@@ -95,13 +132,17 @@ static ORBPNT dispatch(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
     case pgdn: center->imag -= 32 * STEP; break;
     case A: case a: case M: case m:
         ManualShow = ManualShow == 0 ? 1 : 0;
+        showstate(Waiting::no);
         break;
     case P: case p: case L: case l:
         LINES = LINES == 0 ? 1 : 0;
+        showstate(Waiting::no);
         break;
     default:
         if (ispausekey(code) && ManualShow == 0) {
             ringbells("\a");
+            // a pointer action that moves c ends the pause; the next pass restarts there
+            if (!waitforkey(center, Waiting::pause)) return cqhead;
             pressedkey();
             key = pckey::s;
         }
@@ -112,7 +153,8 @@ static ORBPNT dispatch(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
 }
 
 ORBPNT mainpass(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint, char* ch) {
-    if (key != 0 && (keystruck() || ManualShow != 0)) {
+    if (pointerwaiting() && pointeraction(center)) key = 0;
+    if (key != 0 && (keystruck() || ManualShow != 0) && waitforkey(center)) {
         key = pressedkey();
         *ch = static_cast<char>(std::toupper(key & 0xFF));
     }

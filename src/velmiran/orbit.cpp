@@ -14,7 +14,7 @@ int16_t key = 0;
 int16_t ManualShow = -1;
 int8_t LINES = -1;
 double STEP = 0.001953125;
-uint32_t orbcount = 0;
+uint64_t orbcount = 0;
 char string[128];
 int16_t maxcol = 0;
 int16_t linsize = 12;
@@ -42,14 +42,16 @@ void ringbells(const char* bells) {
     platform_bell(static_cast<int>(std::strlen(bells)));
 }
 
-// Writes label, then count right-aligned in nine columns (ten when it needs
-// them), then two spaces into string: what "%9lu  " prints, without printf's
+// Writes label, then count right-aligned in nine columns (more when it needs
+// them), then two spaces into string: what "%9llu  " prints, without printf's
 // cost on every step.
 template <size_t N>
-static void formatcount(const char (&label)[N], uint32_t count) {
+static void formatcount(const char (&label)[N], uint64_t count) {
     std::memcpy(string, label, N - 1);
     char* const field = string + N - 1;
-    char* const end = field + (count >= 1000000000u ? 10 : 9);
+    int width = 9;
+    for (uint64_t wider = 1000000000; count >= wider && width < 20; wider *= 10) width++;
+    char* const end = field + width;
     char* digit = end;
     do {
         *--digit = static_cast<char>('0' + count % 10);
@@ -61,7 +63,7 @@ static void formatcount(const char (&label)[N], uint32_t count) {
 
 static void reportescape(const IMAGE* impnt) {
     ringbells("\a\a");
-    formatcount("Orbit out at: ", orbcount + 1u);
+    formatcount("Orbit out at: ", orbcount + 1);
     bar(static_cast<int16_t>(impnt->maxx - textwidth(string)), impnt->maxy, impnt->maxx,
         impnt->maxytxt);
     outtextxy(static_cast<int16_t>(impnt->maxx - textwidth(string)),

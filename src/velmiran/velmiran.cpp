@@ -14,12 +14,14 @@ static bool graphicsfailed(const ProgramInfo& info) {
     return true;
 }
 
+static const char svga_driver[] = "SVGA16";
+
 // The high-resolution build opens its driver file's 1024 x 768 mode with
 // text at twice the size; the standard one detects the adapter.
 static bool opengraphics(const ProgramInfo& info) {
     registerbgifont(small_font);
     if (info.svga_build) {
-        nowimage.grdriv = installuserdriver("SVGA16", nullptr);
+        nowimage.grdriv = installuserdriver(svga_driver, nullptr);
         nowimage.grmod = 5;
         initgraph(&nowimage.grdriv, &nowimage.grmod, "");
         if (graphicsfailed(info)) return false;
@@ -66,7 +68,9 @@ static int explore(const ProgramInfo& info) {
 }
 
 int velmiran_run(int argc, char** argv, const ProgramInfo& info) {
-    int status = platform_start(argc, argv, info);
+    ProgramInfo reads = info;
+    if (info.svga_build) reads.user_driver = svga_driver;
+    int status = platform_start(argc, argv, reads);
     if (status >= 0) return status;
     try {
         status = explore(info) & 0xFF;

@@ -34,7 +34,7 @@ extern int16_t key;        // the current key code; 0 restart pending, -1 restar
 extern int16_t ManualShow; // 0: automatic stepping
 extern int8_t LINES;       // 0: the trail as points
 extern double STEP;        // how far the cursor keys move c
-extern uint32_t orbcount;  // steps since the restart
+extern uint64_t orbcount;  // steps since the restart
 extern char string[128];   // shared by the title, help, counter and escape texts
 extern int16_t maxcol;
 extern int16_t linsize;
@@ -51,6 +51,13 @@ void nocqueue(ORBPNT cqpnt);
 // in extended precision, truncated toward zero and held within 16 bits.
 int16_t planecolumn(const IMAGE* impnt, double real);
 int16_t planerow(const IMAGE* impnt, double imag);
+// The screen to the plane, for the pointer: the point of the plane under pixel
+// (x, y) into *ceepnt, each part the pixel's centre rounded to the nearest
+// multiple of step, so that it lies on the cursor keys' grid. A part whose
+// column (row) is already x (y) is kept: finer steps put several grid points
+// in one pixel, and a click on the cross-hair must leave c where it is.
+// False, with *ceepnt untouched, outside the plot area (its border belongs to it).
+bool pointtoplane(const IMAGE* impnt, int x, int y, double step, CMPLX* ceepnt);
 
 // Fills the geometry of *impnt from the open screen and linsize.
 void setgeometry(IMAGE* impnt);

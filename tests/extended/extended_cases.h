@@ -132,10 +132,12 @@ inline softext softop(int op, softext a, softext b) {
 inline int softcompare(softext a, softext b) { return comparisons<softext>(a, b); }
 
 inline std::vector<double> specialdoubles() {
+    // clang-format off
     std::vector<double> v = {
         0.0, 1.0, 1.5, 2.0, 3.0, 0.1, DBL_MIN, DBL_MAX, DBL_TRUE_MIN, DBL_MIN - DBL_TRUE_MIN,
         DBL_EPSILON, 1.0 + DBL_EPSILON, 1.0 - DBL_EPSILON / 2, 0x1p511, 0x1p512, 0x1p-537,
         0x1p-538, HUGE_VAL, -1.3671875, 0.017578125, -1.25, 0.00390625};
+    // clang-format on
     const uint64_t nans[] = {0x7ff8000000000000u, 0x7ff0000000000001u, 0x7ff4000000000000u,
                              0x7fffffffffffffffu, 0x7ff8000000000abcu, 0xfff8000000000000u};
     for (uint64_t n : nans) v.push_back(fromdbits(n));
@@ -146,6 +148,7 @@ inline std::vector<double> specialdoubles() {
 
 inline std::vector<Bits> specialexts() {
     const uint64_t top = uint64_t(1) << 63, ones = ~uint64_t(0);
+    // clang-format off
     std::vector<Bits> v = {
         {0, 0}, {0, 1}, {0, top - 1}, {0, top >> 1}, {1, top}, {1, ones}, {0x7ffe, top},
         {0x7ffe, ones}, {0x3fff, top}, {0x3fff, top | 1}, {0x3fff, ones}, {0x3ffe, ones},
@@ -157,6 +160,7 @@ inline std::vector<Bits> specialexts() {
         {0x3bcd, top | 0x401}, {0x3c00, top | 0x400}, {0x3c00, top | 0xc00},
         {0x3c00, top | 0x3ff}, {0x43fe, ones}, {0x43fe, ones - 0x3ff}, {0x43fe, ones - 0x400},
         {0x43fe, ones - 0x7ff}, {0x43ff, top}, {0x3c01, top | 0x400}, {0x3c01, top | 0xc00}};
+    // clang-format on
     const size_t count = v.size();
     for (size_t i = 0; i < count; i++)
         v.push_back({static_cast<uint16_t>(v[i].se | 0x8000), v[i].m});
@@ -165,7 +169,7 @@ inline std::vector<Bits> specialexts() {
 
 // Random operands, most drawn from where the arithmetic has its cases.
 class Operands {
-  public:
+public:
     explicit Operands(uint64_t seed) : rng_(seed) {}
 
     uint64_t word() { return rng_(); }
@@ -175,8 +179,7 @@ class Operands {
         const uint64_t sign = rng_() & (uint64_t(1) << 63);
         switch (below(8)) {
         case 0:
-        case 1:
-            return fromdbits(rng_());
+        case 1: return fromdbits(rng_());
         case 2: {
             static const std::vector<double> specials = specialdoubles();
             return specials[below(specials.size())];
@@ -213,8 +216,7 @@ class Operands {
                 return {static_cast<uint16_t>(sign | e), top | (below(2) ? 0 : rng_())};
             return {static_cast<uint16_t>(sign | e), top | rng_()};
         }
-        case 2:
-            return bitsof(softext(anydouble()));
+        case 2: return bitsof(softext(anydouble()));
         case 3: {
             static const std::vector<Bits> specials = specialexts();
             return specials[below(specials.size())];
@@ -243,8 +245,7 @@ class Operands {
             return {static_cast<uint16_t>(sign | e),
                     e ? top | sparse() : sparse() >> (1 + below(63))};
         }
-        default:
-            return {static_cast<uint16_t>(sign | (0x3fff - 64 + below(128))), sparse()};
+        default: return {static_cast<uint16_t>(sign | (0x3fff - 64 + below(128))), sparse()};
         }
     }
 
@@ -259,9 +260,7 @@ class Operands {
         uint64_t m = top | rng_();
         switch (below(6)) {
         case 0:
-        case 1:
-            *b = anyext();
-            return;
+        case 1: *b = anyext(); return;
         case 2:
             eb = e + static_cast<int>(below(141)) - 70;
             if (below(2)) m = sparse();
@@ -278,9 +277,7 @@ class Operands {
                  static_cast<int>(below(74));
             if (below(2)) m = sparse();
             break;
-        default:
-            *b = {static_cast<uint16_t>(a->se ^ (below(2) ? 0x8000 : 0)), a->m};
-            return;
+        default: *b = {static_cast<uint16_t>(a->se ^ (below(2) ? 0x8000 : 0)), a->m}; return;
         }
         if (eb <= 0 || eb >= 0x7fff) {
             *b = anyext();
@@ -297,7 +294,7 @@ class Operands {
                 (uint64_t(1) << 63) | (below(2) ? sparse() : rng_())};
     }
 
-  private:
+private:
     // The integer bit and up to three more.
     uint64_t sparse() {
         uint64_t m = uint64_t(1) << 63;

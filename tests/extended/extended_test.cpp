@@ -53,9 +53,8 @@ TEST(SoftExtended, ConvertsEveryDoubleExactly) {
 TEST(SoftExtended, ConvertsEveryIntegerExactly) {
     Failures failures;
     Operands gen(seed() + 6);
-    const int32_t edges[] = {0,    1,         -1,        2,
-                             3,    -32768,    32767,     319,
-                             -155, INT32_MIN, INT32_MAX, INT32_MIN + 1};
+    const int32_t edges[] = {0,     1,   -1,   2,         3,         -32768,
+                             32767, 319, -155, INT32_MIN, INT32_MAX, INT32_MIN + 1};
     for (int32_t i : edges) EXPECT_SAME(bitsof(softext(i)), bitsof(hardfromint(i)), str(i));
     for (uint64_t n = 0; n < casecount(); n++) {
         const int32_t i = static_cast<int32_t>(gen.word() >> gen.below(64));

@@ -114,6 +114,30 @@ TEST(KeyScriptParse, NulInAKeyFileIsNoKeyName) {
     EXPECT_EQ(parse_error(std::string("a \0\"\0", 5)), "token 2 \"\\000\\\"\\000\": unknown key name");
 }
 
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    while (times-- > 0) out += text;
+    return out;
+}
+
+TEST(KeyScriptParse, QuotesALongTokenByItsFirstFortyBytes) {
+    const std::string forty(40, 'x');
+    const struct {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {forty, "token 1 \"" + forty + "\": unknown key name"},
+        {forty + "y", "token 1 \"" + forty + "\u2026\": unknown key name"},
+        {"A " + std::string(4 << 20, '\xFF'),
+         "token 2 \"" + repeated("\\377", 40) + "\u2026\": unknown key name"},
+        {std::string(39, 'n') + std::string("\0\0", 2), "token 1 \"" + std::string(39, 'n') +
+                                                       "\\000\u2026\": unknown key name"},
+        {"Home*" + std::string(100, '9'),
+         "token 1 \"Home*" + std::string(35, '9') + "\u2026\": a repeat count is from 1 to 1000000000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << c.text.size();
+}
+
 KeyScript script_of(const std::string& text) {
     KeyScript script;
     std::string error;

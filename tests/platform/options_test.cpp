@@ -19,6 +19,7 @@ std::string describe(const Options& o) {
     text += std::string("adapter=") + adapter_name(o.adapter) + " scale=" +
             std::to_string(o.scale);
     if (o.fullscreen) text += " fullscreen";
+    if (o.rate) text += " rate=" + std::to_string(o.rate);
     return text;
 }
 
@@ -174,6 +175,52 @@ TEST(Usage, NamesEveryOptionInTheHelp) {
     for (const char* option : {"--headless", "--keys ", "--keys-file", "--png", "--trace",
                                "--adapter", "--scale", "--fullscreen", "--help", "--version"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(ParseOptions, ReadsTheRateFromOneToAMillion) {
+    const struct {
+        std::vector<const char*> args;
+        const char* expected; // null: refused
+    } cases[] = {
+        {{"--rate", "1"}, "keys=[] png=[] trace=[] adapter=vga scale=0 rate=1"},
+        {{"--rate=100"}, "keys=[] png=[] trace=[] adapter=vga scale=0 rate=100"},
+        {{"--rate=1000000"}, "keys=[] png=[] trace=[] adapter=vga scale=0 rate=1000000"},
+        {{"--rate=0010", "--headless"},
+         "headless keys=[] png=[] trace=[] adapter=vga scale=0 rate=10"},
+        {{"--rate=5", "--rate", "7"}, "keys=[] png=[] trace=[] adapter=vga scale=0 rate=7"},
+        {{"--rate", "0"}, nullptr},
+        {{"--rate", "1000001"}, nullptr},
+        {{"--rate", "4294967297"}, nullptr},
+        {{"--rate=-5"}, nullptr},
+        {{"--rate=1e3"}, nullptr},
+        {{"--rate="}, nullptr},
+        {{"--rate", " 5"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        const bool parsed = parse(c.args, true, &options, &error);
+        if (c.expected) {
+            EXPECT_TRUE(parsed) << error;
+            EXPECT_EQ(describe(options), c.expected);
+        } else {
+            EXPECT_FALSE(parsed) << describe(options);
+            std::string value = c.args.size() > 1 ? c.args[1] : std::string(c.args[0]).substr(7);
+            EXPECT_EQ(error, "--rate takes a whole number from 1 to 1000000, not '" + value + "'");
+        }
+    }
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parse({"--rate"}, false, &options, &error));
+    EXPECT_EQ(error, "option '--rate' needs a value");
+}
+
+TEST(Usage, ListsTheRateTheKeysTheMouseAndThePointerTokens) {
+    std::string help = full_usage("velmiran", false);
+    EXPECT_NE(short_usage("velmiran", false).find("[--rate N]"), std::string::npos);
+    for (const char* text : {"--rate N", "Home End PgUp PgDn", "A, M", "L, P", "Esc",
+                             "left click or drag", "wheel", "click:X,Y", "drag:X,Y"})
+        EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
 } // namespace

@@ -241,7 +241,7 @@ TEST(PlatformFinish, WritesAndClosesTheTrace) {
     std::string path = scratch_dir() + "/trace.txt";
     ASSERT_EQ(start({"--headless", "--trace", path}).status, -1);
     ASSERT_NE(trace_file, nullptr);
-    EXPECT_TRUE(exists(path)); // created before the run
+    EXPECT_FALSE(exists(path)); // written beside it, put in place at the finish
     trace_line("keystruck() -> %d", 0);
     trace_line("pressedkey() -> 0x%04X", 0x011B);
     EXPECT_EQ(platform_finish(255), 255);
@@ -294,7 +294,7 @@ TEST(PlatformFinish, APngWithNoScreenIsReportedAndRemoved) {
     graph_reset();
     std::string path = scratch_dir() + "/a.png";
     ASSERT_EQ(start({"--headless", "--png", path}).status, -1);
-    EXPECT_TRUE(exists(path));
+    EXPECT_FALSE(exists(path));
     testing::internal::CaptureStderr();
     int status = platform_finish(0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -149,14 +149,16 @@ TEST_F(OneStep, ReportsAnEscapeRightAlignedWithTheNextCount) {
     EXPECT_EQ(orbcount, 5u);
 }
 
-TEST_F(OneStep, TheEscapeCountIsUnsignedAndWraps) {
+TEST_F(OneStep, TheEscapeCountGoesPastThirtyTwoBits) {
     const struct {
-        uint32_t count;
+        uint64_t count;
         const char* text;
     } cases[] = {
         {2147483647u, "Orbit out at: 2147483648  "},
         {4294967294u, "Orbit out at: 4294967295  "},
-        {4294967295u, "Orbit out at:         0  "},
+        {4294967295u, "Orbit out at: 4294967296  "},
+        {9999999999u, "Orbit out at: 10000000000  "},
+        {18446744073709551614u, "Orbit out at: 18446744073709551615  "},
     };
     for (const auto& c : cases) {
         orbcount = c.count;

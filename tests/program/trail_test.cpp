@@ -113,14 +113,19 @@ TEST_F(Trail, ShowsTheCountAtMidx) {
     EXPECT_EQ(orbcount, 42u);
 }
 
-TEST_F(Trail, CountsUnsignedAndWraps) {
+TEST_F(Trail, CountsPastThirtyTwoBitsInAFieldThatGrowsWithTheCount) {
     const struct {
-        uint32_t before;
+        uint64_t before;
         const char* text;
     } cases[] = {
         {2147483647u, "orbit: 2147483648  "},
         {999999999u, "orbit: 1000000000  "},
-        {4294967295u, "orbit:         0  "},
+        {4294967295u, "orbit: 4294967296  "},
+        {4294967296u, "orbit: 4294967297  "},
+        {9999999998u, "orbit: 9999999999  "},
+        {9999999999u, "orbit: 10000000000  "},
+        {999999999999999999u, "orbit: 1000000000000000000  "},
+        {18446744073709551614u, "orbit: 18446744073709551615  "},
     };
     for (const auto& c : cases) {
         orbcount = c.before;
@@ -137,6 +142,21 @@ TEST_F(Trail, ATenDigitCountWidensItsBar) {
     std::vector<std::string> widths = callsnamed(trace.lines(), "textwidth(");
     ASSERT_EQ(widths.size(), 2u);
     EXPECT_GT(traceresult(widths[1]), traceresult(widths[0]));
+}
+
+TEST_F(Trail, AnElevenDigitCountWidensItsBarAgain) {
+    orbcount = 9999999998u;
+    TraceCapture trace;
+    draworbit(&nowimage, ring.head);
+    draworbit(&nowimage, ring.head);
+    std::vector<std::string> lines = trace.lines();
+    std::vector<std::string> widths = callsnamed(lines, "textwidth(");
+    ASSERT_EQ(widths.size(), 2u);
+    int wide = traceresult(widths[1]);
+    EXPECT_GT(wide, traceresult(widths[0]));
+    EXPECT_EQ(callsnamed(lines, "bar(").back(),
+              "bar(319, 467, " + std::to_string(319 + wide) + ", 479)");
+    EXPECT_EQ(orbcount, 10000000000u);
 }
 
 TEST_F(Trail, PointModePlotsOnlyTheNewestEndPointInWhite) {

@@ -1,4 +1,5 @@
 // The real programs recording: --record and --orbit-csv from the command line.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,19 @@ TEST(Recording, HeadlessTakesAFramePerStepAndRestart) {
     }
 }
 
+// With --rate a step stands 1/rate s in the recording, as it does on the screen.
+TEST(Recording, HeadlessStepsStandOneOverTheRate) {
+    std::string dir = scratchdir();
+    Outcome run = headless(VELMIRAN_BIN, script, {"--rate", "50", "--record", dir + "/run.gif"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    GifMovie movie = readmovie(dir + "/run.gif");
+    const int steps = 1 + 12 + 1 + 40;
+    ASSERT_EQ(movie.frames.size(), static_cast<size_t>(steps - 1));
+    EXPECT_EQ(delaysum(movie), steps * 2);
+    for (size_t i = 0; i < movie.frames.size(); i++)
+        EXPECT_EQ(movie.frames[i].delay_cs, i == 12 ? 4 : 2) << "frame " << i;
+}
+
 // A restart and 60 steps by hand: 61 frames, or one in four of them.
 TEST(Recording, EveryKthFrameAtTheSamePace) {
     std::string dir = scratchdir();
@@ -175,30 +190,58 @@ TEST(Recording, OutputsThatCannotBeWrittenStopTheRunBeforeItStarts) {
     }
 }
 
-// A file size limit stands for a full disk: writes past it fail.
+// The names of the files in dir.
+std::vector<std::string> filenames(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* entry = d ? readdir(d) : nullptr)
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, ".."))
+            names.push_back(entry->d_name);
+    if (d) closedir(d);
+    return names;
+}
+
+// A file size limit stands for a full disk: writes past it fail. A file the
+// run would have replaced stays as it was.
 TEST(Recording, AFullDiskEndsTheRunAndRemovesThePartialFile) {
-    for (const char* option : {"--record", "--orbit-csv"}) {
-        SCOPED_TRACE(option);
+    const struct {
+        const char* option;
+        std::string old; // there before the run, when not empty
+    } cases[] = {
+        {"--record", ""},
+        {"--orbit-csv", ""},
+        {"--record", "GIF89a an old recording"},
+        {"--orbit-csv", "an old orbit\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << (c.old.empty() ? "" : " over a file"));
         std::string dir = scratchdir(), out = dir + "/out";
+        if (!c.old.empty()) std::ofstream(out, std::ios::binary) << c.old;
         RunResult r = runprogram("/bin/sh", {"-c", "ulimit -f 64; trap '' XFSZ; exec \"$@\"", "sh",
                                              VELMIRAN_BIN, "--headless", "--keys",
-                                             "R A wait:200000", option, out});
+                                             "R A wait:200000", c.option, out});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "velmiran: cannot write " + out + ": File too large\n");
-        EXPECT_FALSE(fileexists(out));
+        if (c.old.empty())
+            EXPECT_FALSE(fileexists(out));
+        else
+            EXPECT_EQ(readfile(out), c.old);
+        EXPECT_EQ(filenames(dir).size(), c.old.empty() ? 0u : 1u) << "a temporary file is left";
     }
 }
 
 // A signal ends the run as the end of the key script does: both files
-// complete. Enabled once the core catches SIGINT and SIGTERM.
-TEST(Recording, DISABLED_ARunEndedByASignalLeavesCompleteFiles) {
+// complete.
+TEST(Recording, ARunEndedByASignalLeavesCompleteFiles) {
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(sig));
         std::string dir = scratchdir();
         pid_t pid = fork();
         if (pid == 0) {
+            // a signal ignored on entry stays ignored, as under nohup
+            for (int number : {SIGINT, SIGTERM}) signal(number, SIG_DFL);
             execl(VELMIRAN_BIN, VELMIRAN_BIN, "--headless", "--keys", "R A wait:1000000000",
-                  "--record", (dir + "/run.gif").c_str(), "--orbit-csv",
+                  "--record-every", "100000", "--record", (dir + "/run.gif").c_str(), "--orbit-csv",
                   (dir + "/orbit.csv").c_str(), nullptr);
             _exit(127);
         }
@@ -206,15 +249,16 @@ TEST(Recording, DISABLED_ARunEndedByASignalLeavesCompleteFiles) {
         kill(pid, sig);
         int status = 0;
         waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
         GifMovie movie = readmovie(dir + "/run.gif");
-        EXPECT_GT(movie.frames.size(), 10u);
+        EXPECT_GT(movie.frames.size(), 2u);
+        // the file holds millions of rows by now: its end is what matters
         std::string csv = readfile(dir + "/orbit.csv");
-        ASSERT_FALSE(csv.empty());
+        ASSERT_GT(csv.size(), 1000u);
         EXPECT_EQ(csv.back(), '\n');
-        std::vector<std::string> lines = readlines(dir + "/orbit.csv");
-        EXPECT_GT(lines.size(), 10u);
-        EXPECT_EQ(fields(lines.back()).size(), 9u);
+        size_t last = csv.rfind('\n', csv.size() - 2);
+        EXPECT_EQ(fields(csv.substr(last + 1, csv.size() - last - 2)).size(), 9u);
     }
 }
 

@@ -1,0 +1,53 @@
+// Output files that are whole or absent. Each is written into a temporary
+// file beside the one named and renamed over it only when the run ends well,
+// so a run that is refused, fails or is killed leaves the file the user had.
+// Devices and FIFOs are written in place; "-" and /dev/stdout take standard
+// output for themselves.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct OutputFile {
+    std::string name;   // as the user gave it, for messages
+    std::string target; // what the rename replaces; empty when written in place
+    std::string temp;   // the temporary file beside target
+    FILE* file = nullptr;
+    bool replacing = false; // the rename will replace a file that was there
+    int slot = -1;          // where the signal handler finds temp
+};
+
+// "-", /dev/stdout and its other names.
+bool names_stdout(const std::string& path);
+
+// Creates the temporary file (or opens a device, or takes standard output,
+// whose descriptor then points at /dev/null so that nothing else writes
+// there). False with *error ("No such file or directory") when the output
+// cannot be written; then nothing was created.
+bool output_open(const std::string& path, OutputFile* out, std::string* error);
+
+// Flushes, closes and renames the temporary file over the target. False with
+// *error when any of that fails; then the temporary file is gone and the
+// target is as it was.
+bool output_commit(OutputFile* out, std::string* error);
+
+// Closes and removes the temporary file; the target stays as it was.
+void output_abandon(OutputFile* out);
+
+// Removes every temporary file not yet committed or abandoned. Only
+// async-signal-safe calls: for a signal handler that is about to _exit.
+void output_unlink_temps(void);
+
+// One file the run writes or reads, for the checks below. what names it in
+// messages: "--png", "the key file".
+struct FileUse {
+    std::string what;
+    std::string path;
+};
+
+// False with *error when two outputs name one file (the same device and inode
+// when it exists, the same resolved path when it does not) or an output names
+// an input. The null device may take any number of them.
+bool outputs_distinct(const std::vector<FileUse>& outputs, const std::vector<FileUse>& inputs,
+                      std::string* error);

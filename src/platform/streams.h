@@ -1,0 +1,27 @@
+// What the program sets up about its process before anything else: standard
+// streams that are open, and signals that end a run instead of killing it.
+#pragma once
+
+#include <csignal>
+
+// All of the below, in order; main calls it before anything else.
+void streams_start(void);
+
+// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that
+// no file opened later becomes standard output by accident. Call it first.
+void streams_fill_closed(void);
+
+// A bell written to a pipe that no one reads then fails with EPIPE, which the
+// program ignores, instead of killing it.
+void streams_ignore_sigpipe(void);
+
+// SIGINT, SIGTERM and SIGHUP. The first is noted for the run to end at its
+// next key call as if its input had ended, its outputs completed. A second
+// ends the process at once with status 128 + its number, after removing the
+// outputs' temporary files: each output is then whole or absent.
+void signals_catch(void);
+
+// The number of the first signal caught, 0 before one came. Inline: every key
+// call asks.
+extern volatile sig_atomic_t first_signal;
+inline int signal_caught(void) { return first_signal; }

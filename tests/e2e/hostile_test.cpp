@@ -1,0 +1,520 @@
+// The real programs in hostile surroundings rather than with hostile input:
+// closed standard descriptors, signals, a reader that goes away, standard
+// output as an output, refused runs beside the user's files. Every output
+// ends whole or absent, and a file the run does not finish is left as it was.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "run.h"
+
+namespace {
+
+// Every "DIR" in text replaced by dir.
+std::string indir(std::string text, const std::string& dir) {
+    for (size_t at; (at = text.find("DIR")) != std::string::npos;) text.replace(at, 3, dir);
+    return text;
+}
+
+// Starts program with args in cwd, stdin from /dev/null and stdout and stderr
+// into dir/stdout and dir/stderr; setup then runs in the child, just before
+// the program, to change its descriptors or environment.
+pid_t launch(const std::string& program, const std::vector<std::string>& args,
+             const std::string& dir, const std::function<void()>& setup = [] {}) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(number, SIG_DFL);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open((dir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open((dir + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd : {in, out, err}) close(fd);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setup();
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+// The exit status, 128 + the signal's number when a signal killed it (as a
+// shell shows it), or -1 when it was still running after 60 s.
+int await(pid_t pid) {
+    int status = 0;
+    for (int tenths = 0; waitpid(pid, &status, WNOHANG) == 0; ++tenths) {
+        if (tenths == 600) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int run_in(const std::string& program, const std::vector<std::string>& args,
+           const std::string& dir, const std::function<void()>& setup = [] {}) {
+    return await(launch(program, args, dir, setup));
+}
+
+const std::string png_signature("\x89PNG\r\n\x1a\n", 8);
+const std::string png_end("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+
+bool whole_png(const std::string& bytes) {
+    return bytes.size() > png_signature.size() + png_end.size() &&
+           bytes.compare(0, png_signature.size(), png_signature) == 0 &&
+           bytes.compare(bytes.size() - png_end.size(), png_end.size(), png_end) == 0;
+}
+
+// The signature first and the trailer last.
+bool whole_gif(const std::string& bytes) {
+    return bytes.size() > 14 && bytes.compare(0, 6, "GIF89a") == 0 && bytes.back() == ';';
+}
+
+// Equal bytes, or where they first differ: outputs are too long to print.
+testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                       << " were expected, the first difference at byte " << at;
+}
+
+// Some line of text begins with start.
+bool has_line_starting(const std::string& text, const std::string& start) {
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+        if (text.compare(at, start.size(), start) == 0) return true;
+        if (text.find('\n', at) == std::string::npos) break;
+    }
+    return false;
+}
+
+// The files in dir with their contents, the program's stdout and stderr aside.
+std::map<std::string, std::string> files_in(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* entry = d ? readdir(d) : nullptr) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || name == "stdout" || name == "stderr") continue;
+        files[name] = readfile(dir + "/" + name);
+    }
+    if (d) closedir(d);
+    return files;
+}
+
+void removedir(const std::string& dir) {
+    for (const auto& file : files_in(dir)) unlink((dir + "/" + file.first).c_str());
+    unlink((dir + "/stdout").c_str());
+    unlink((dir + "/stderr").c_str());
+    rmdir(dir.c_str());
+}
+
+// Keys whose escape rings two bells, and the picture and trace a plain run of
+// them leaves.
+const std::string escape_keys = "End*16 A wait:5";
+
+struct Reference {
+    std::string png, trace;
+};
+
+const Reference& reference(void) {
+    static const Reference made = [] {
+        std::string dir = scratchdir();
+        Reference r;
+        int status = run_in(VELMIRAN_BIN,
+                            {"--headless", "--keys", escape_keys, "--png", dir + "/screen.png",
+                             "--trace", dir + "/trace"},
+                            dir);
+        EXPECT_EQ(status, 0);
+        r.png = readfile(dir + "/screen.png");
+        r.trace = readfile(dir + "/trace");
+        EXPECT_TRUE(whole_png(r.png));
+        EXPECT_EQ(readfile(dir + "/stdout"), "\a\a");
+        removedir(dir);
+        return r;
+    }();
+    return made;
+}
+
+TEST(Hostile, ClosedStandardDescriptorsTakeNoOutput) {
+    const struct {
+        const char* what;
+        std::vector<int> closed;
+    } cases[] = {
+        {"stdout closed", {1}},
+        {"stderr closed", {2}},
+        {"stdin closed", {0}},
+        {"stdout and stderr closed", {1, 2}},
+        {"all three closed", {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = scratchdir();
+        int status = run_in(VELMIRAN_BIN,
+                            {"--headless", "--keys", escape_keys, "--png", dir + "/screen.png",
+                             "--trace", dir + "/trace"},
+                            dir, [&] {
+                                for (int fd : c.closed) close(fd);
+                            });
+        EXPECT_EQ(status, 0) << readfile(dir + "/stderr");
+        EXPECT_TRUE(same_bytes(readfile(dir + "/screen.png"), reference().png));
+        EXPECT_TRUE(same_bytes(readfile(dir + "/trace"), reference().trace));
+        removedir(dir);
+    }
+}
+
+// Waits up to 20 s for a temporary output file in dir to hold at least bytes.
+bool output_grows_to(const std::string& dir, off_t bytes) {
+    for (int hundredths = 0; hundredths < 2000; ++hundredths) {
+        DIR* d = opendir(dir.c_str());
+        bool grown = false;
+        while (dirent* entry = d ? readdir(d) : nullptr) {
+            struct stat status;
+            std::string name = entry->d_name;
+            grown = grown || (name[0] == '.' && name.size() > 2 &&
+                              stat((dir + "/" + name).c_str(), &status) == 0 &&
+                              status.st_size >= bytes);
+        }
+        if (d) closedir(d);
+        if (grown) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
+    const std::string old_png = "an old picture", old_trace = "an old trace\n";
+    const std::string old_gif = "GIF89a an old recording", old_csv = "an old orbit\n";
+    const struct {
+        const char* what;
+        std::vector<int> signals; // sent one right after the other
+        bool existing;            // outputs there before the run
+        bool recording = false;   // with --record and --orbit-csv too
+    } cases[] = {
+        {"SIGINT", {SIGINT}, false},
+        {"SIGTERM", {SIGTERM}, true},
+        {"SIGHUP", {SIGHUP}, false},
+        {"a second signal", {SIGTERM, SIGINT}, false},
+        {"a second signal over old outputs", {SIGHUP, SIGHUP}, true},
+        {"SIGINT while recording", {SIGINT}, true, true},
+        {"a second signal while recording", {SIGTERM, SIGINT}, false, true},
+        {"a second signal while recording over old recordings", {SIGINT, SIGINT}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = scratchdir();
+        if (c.existing) {
+            std::ofstream(dir + "/screen.png") << old_png;
+            std::ofstream(dir + "/trace") << old_trace;
+            if (c.recording) std::ofstream(dir + "/run.gif") << old_gif;
+            if (c.recording) std::ofstream(dir + "/orbit.csv") << old_csv;
+        }
+        // automatic stepping for a long time; the trace shows it has begun
+        std::vector<std::string> args = {"--headless", "--keys", "A wait:1000000000", "--png",
+                                         dir + "/screen.png", "--trace", dir + "/trace"};
+        if (c.recording)
+            args.insert(args.end(), {"--record", dir + "/run.gif", "--record-every", "100000",
+                                     "--orbit-csv", dir + "/orbit.csv"});
+        pid_t pid = launch(VELMIRAN_BIN, args, dir);
+        EXPECT_TRUE(output_grows_to(dir, 1 << 16)) << "the run did not begin";
+        for (int number : c.signals) kill(pid, number);
+        // pending signals come in the order of their numbers, not as sent
+        int status = await(pid);
+        EXPECT_TRUE(std::any_of(c.signals.begin(), c.signals.end(),
+                                [&](int number) { return status == 128 + number; }))
+            << status << " " << readfile(dir + "/stderr");
+
+        std::map<std::string, std::string> files = files_in(dir);
+        for (const auto& file : files)
+            EXPECT_TRUE(file.first == "screen.png" || file.first == "trace" ||
+                        (c.recording && (file.first == "run.gif" || file.first == "orbit.csv")))
+                << "left: " << file.first;
+        std::string png = files.count("screen.png") ? files["screen.png"] : "";
+        std::string trace = files.count("trace") ? files["trace"] : "";
+        std::string gif = files.count("run.gif") ? files["run.gif"] : "";
+        std::string csv = files.count("orbit.csv") ? files["orbit.csv"] : "";
+        bool old_recordings = c.existing && c.recording;
+        if (c.recording && c.signals.size() == 1) {
+            EXPECT_TRUE(whole_gif(gif)) << gif.substr(0, 16);
+            ASSERT_FALSE(csv.empty());
+            EXPECT_EQ(csv.back(), '\n');
+            EXPECT_EQ(csv.compare(0, 8, "restart,"), 0);
+        } else if (c.recording) {
+            EXPECT_TRUE(whole_gif(gif) || gif == (old_recordings ? old_gif : ""))
+                << gif.substr(0, 16);
+            EXPECT_TRUE(csv == (old_recordings ? old_csv : "") ||
+                        (csv.back() == '\n' && csv.compare(0, 8, "restart,") == 0));
+        }
+        if (c.signals.size() == 1) {
+            EXPECT_TRUE(whole_png(png));
+            Png picture;
+            EXPECT_TRUE(readpng(dir + "/screen.png", &picture));
+            EXPECT_EQ(picture.width, 640);
+            ASSERT_FALSE(trace.empty());
+            EXPECT_EQ(trace.back(), '\n');
+            EXPECT_NE(trace.find("\"orbit: "), std::string::npos);
+        } else {
+            // whole, or as it was before the run
+            EXPECT_TRUE(whole_png(png) || png == (c.existing ? old_png : "")) << png.substr(0, 16);
+            EXPECT_TRUE(trace == (c.existing ? old_trace : "") ||
+                        (trace.back() == '\n' && trace.find("\"orbit: ") != std::string::npos));
+        }
+        removedir(dir);
+    }
+}
+
+struct Refusal {
+    const char* what;
+    bool svga;
+    std::vector<std::string> args; // DIR: the run's folder, which is also its current one
+    std::vector<std::pair<std::string, std::string>> files; // put into DIR first
+    int status;
+    std::string message; // how stderr's first line goes on after "<name>: "
+    bool no_display = false;
+};
+
+// The run is refused with its status and message, and every file in its
+// folder is there afterwards byte for byte as before, with nothing added.
+void check_refusal(const Refusal& c) {
+    // a build without a window runs headless whatever the display
+    if (c.no_display && !VELMIRAN_HAS_WINDOW) return;
+    std::string dir = scratchdir();
+    for (const auto& file : c.files) {
+        std::string path = dir + "/" + file.first;
+        if (file.second == "->") continue;
+        std::ofstream(path, std::ios::binary) << file.second;
+    }
+    for (const auto& file : c.files)
+        if (file.second == "->") symlink("screen.png", (dir + "/" + file.first).c_str());
+    std::string program = c.svga ? copyprogram(VELMIRAN_SVGA_BIN, dir) : VELMIRAN_BIN;
+    std::map<std::string, std::string> before = files_in(dir);
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(indir(arg, dir));
+    int status = run_in(program, args, dir, [&] {
+        if (c.no_display) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        }
+    });
+    std::string err = readfile(dir + "/stderr");
+    EXPECT_EQ(status, c.status) << err;
+    std::string expected = std::string(c.svga ? "velmiran-svga" : "velmiran") + ": " +
+                           indir(c.message, dir);
+    EXPECT_TRUE(has_line_starting(err, expected)) << err;
+    EXPECT_EQ(readfile(dir + "/stdout"), ""); // no bell: nothing ran
+    std::map<std::string, std::string> after = files_in(dir);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& file : before) {
+        EXPECT_TRUE(after.count(file.first)) << file.first << " is gone";
+        EXPECT_TRUE(same_bytes(after[file.first], file.second)) << file.first;
+    }
+    removedir(dir);
+}
+
+// Outputs there before the run, which it must not touch.
+const std::vector<std::pair<std::string, std::string>> old_outputs = {
+    {"screen.png", std::string("\x89PNG\r\n\x1a\nan old picture", 22)},
+    {"trace", "an old trace\n"}};
+
+std::vector<std::pair<std::string, std::string>> with_old(
+    std::vector<std::pair<std::string, std::string>> files) {
+    files.insert(files.end(), old_outputs.begin(), old_outputs.end());
+    return files;
+}
+
+// The outputs and recordings there before the run.
+const std::vector<std::pair<std::string, std::string>> old_recordings =
+    with_old({{"run.gif", "GIF89a an old recording"}, {"orbit.csv", "restart,n\n1,0\n"}});
+
+// The arguments that write every output into DIR, the orbit file as named.
+std::vector<std::string> recording_args(std::vector<std::string> args,
+                                        const std::string& csv = "DIR/orbit.csv") {
+    args.insert(args.end(), {"--png", "DIR/screen.png", "--trace", "DIR/trace", "--record",
+                             "DIR/run.gif", "--orbit-csv", csv});
+    return args;
+}
+
+TEST(Hostile, ARefusedRunLeavesTheFilesItFound) {
+    const Refusal cases[] = {
+        {"a trace in a missing folder", false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace",
+          "DIR/no/trace"},
+         old_outputs, 1, "cannot write DIR/no/trace: No such file or directory"},
+        {"a picture in a missing folder", false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/no/screen.png", "--trace",
+          "DIR/trace"},
+         old_outputs, 1, "cannot write DIR/no/screen.png: No such file or directory"},
+        {"no display", false,
+         {"--keys", escape_keys, "--png", "DIR/screen.png", "--trace", "DIR/trace"},
+         old_outputs, 1, "cannot open a window: ", true},
+        {"no driver file", true, {"--headless", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
+         old_outputs, 1, "cannot open graphics: SVGA16.BGI not found"},
+        {"an empty driver file", true,
+         {"--headless", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
+         with_old({{"SVGA16.BGI", ""}}), 1, "cannot open graphics: SVGA16.BGI: no modes"},
+        {"a bad key script", false,
+         {"--headless", "--keys", "A Foo", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
+         old_outputs, 2, "key script: token 2 \"Foo\": unknown key name"},
+        {"an orbit file in a missing folder, after the recording", false,
+         recording_args({"--headless", "--keys", escape_keys}, "DIR/no/orbit.csv"),
+         old_recordings, 1, "cannot write DIR/no/orbit.csv: No such file or directory"},
+        {"no display, recording", false, recording_args({"--keys", escape_keys}), old_recordings,
+         1, "cannot open a window: ", true},
+        {"no driver file, recording", true, recording_args({"--headless"}), old_recordings, 1,
+         "cannot open graphics: SVGA16.BGI not found"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        check_refusal(c);
+    }
+}
+
+TEST(Hostile, AnOutputOverAnotherOutputOrAnInputIsRefused) {
+    const std::string driver = "5 1024 768 16\n";
+    const Refusal cases[] = {
+        {"two outputs, one name", false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace",
+          "DIR/screen.png"},
+         old_outputs, 2,
+         "--png DIR/screen.png and --trace DIR/screen.png name the same file"},
+        {"two outputs, one new file by two spellings", false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/new.out", "--trace", "./new.out"},
+         old_outputs, 2, "--png DIR/new.out and --trace ./new.out name the same file"},
+        {"two outputs, one through a link", false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace", "DIR/link"},
+         with_old({{"link", "->"}}), 2,
+         "--png DIR/screen.png and --trace DIR/link name the same file"},
+        {"two outputs on standard output", false,
+         {"--headless", "--keys", escape_keys, "--png", "-", "--trace", "/dev/stdout"}, old_outputs,
+         2, "--png - and --trace /dev/stdout name the same file"},
+        {"a trace over the key file", false,
+         {"--headless", "--keys-file", "DIR/keys", "--png", "DIR/screen.png", "--trace",
+          "DIR/keys"},
+         with_old({{"keys", escape_keys}}), 2,
+         "--trace DIR/keys names the key file DIR/keys, which the run reads"},
+        {"a picture over the driver file", true,
+         {"--headless", "--keys", "s", "--png", "SVGA16.BGI", "--trace", "DIR/trace"},
+         with_old({{"SVGA16.BGI", driver}}), 2,
+         "--png SVGA16.BGI names the driver file SVGA16.BGI, which the run reads"},
+        {"a recording over the picture", false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--record",
+          "DIR/screen.png"},
+         old_outputs, 2, "--png DIR/screen.png and --record DIR/screen.png name the same file"},
+        {"a recording over the picture, a new file", false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/new.out", "--record", "./new.out"},
+         old_outputs, 2, "--png DIR/new.out and --record ./new.out name the same file"},
+        {"an orbit file over the key file", false,
+         {"--headless", "--keys-file", "DIR/keys", "--record", "DIR/run.gif", "--orbit-csv",
+          "DIR/keys"},
+         with_old({{"keys", escape_keys}}), 2,
+         "--orbit-csv DIR/keys names the key file DIR/keys, which the run reads"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        check_refusal(c);
+    }
+}
+
+TEST(Hostile, AReaderThatGoesAwayStopsOnlyTheBells) {
+    const struct {
+        const char* what;
+        std::string keys; // more than one bell, each its own write
+    } cases[] = {
+        {"escapes", "End*16 s*30 R s*30 R s*30"},
+        {"pauses in automatic mode", "A q x q x q x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = scratchdir(), plain = scratchdir();
+        auto args = [&](const std::string& d) {
+            return std::vector<std::string>{"--headless", "--keys",          c.keys,
+                                            "--png",      d + "/screen.png", "--trace",
+                                            d + "/trace"};
+        };
+        ASSERT_EQ(run_in(VELMIRAN_BIN, args(plain), plain), 0);
+        EXPECT_GT(readfile(plain + "/stdout").size(), 2u) << "too few bells to test with";
+
+        // as `| head -c1`: one byte read, then the reading end closed
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        pid_t pid = launch(VELMIRAN_BIN, args(dir), dir, [&] {
+            dup2(ends[1], 1);
+            close(ends[0]);
+            close(ends[1]);
+        });
+        close(ends[1]);
+        char byte;
+        EXPECT_EQ(read(ends[0], &byte, 1), 1);
+        close(ends[0]);
+        EXPECT_EQ(await(pid), 0) << readfile(dir + "/stderr");
+        EXPECT_EQ(readfile(dir + "/stderr"), "");
+        EXPECT_TRUE(same_bytes(readfile(dir + "/screen.png"), readfile(plain + "/screen.png")));
+        EXPECT_TRUE(same_bytes(readfile(dir + "/trace"), readfile(plain + "/trace")));
+        removedir(dir);
+        removedir(plain);
+    }
+}
+
+TEST(Hostile, AnOutputOnStandardOutputHasItToItself) {
+    const struct {
+        const char* what;
+        bool png;  // the picture on standard output and the trace in a file, or the other way
+        const char* name;
+        bool pipe; // standard output a pipe, else a file
+    } cases[] = {
+        {"--png /dev/stdout into a file", true, "/dev/stdout", false},
+        {"--png - into a pipe", true, "-", true},
+        {"--png /dev/stdout into a pipe", true, "/dev/stdout", true},
+        {"--trace - into a file", false, "-", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = scratchdir();
+        std::string png = c.png ? c.name : dir + "/screen.png";
+        std::string trace = c.png ? dir + "/trace" : c.name;
+        std::vector<std::string> args = {"--headless", "--keys", escape_keys,
+                                         "--png",      png,      "--trace",  trace};
+        std::string out;
+        int status;
+        if (c.pipe) {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            pid_t pid = launch(VELMIRAN_BIN, args, dir, [&] {
+                dup2(ends[1], 1);
+                close(ends[0]);
+                close(ends[1]);
+            });
+            close(ends[1]);
+            char buffer[4096];
+            for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+                out.append(buffer, static_cast<size_t>(n));
+            close(ends[0]);
+            status = await(pid);
+        } else {
+            status = run_in(VELMIRAN_BIN, args, dir);
+            out = readfile(dir + "/stdout");
+        }
+        EXPECT_EQ(status, 0) << readfile(dir + "/stderr");
+        EXPECT_TRUE(same_bytes(out, c.png ? reference().png : reference().trace));
+        EXPECT_TRUE(same_bytes(readfile(c.png ? trace : png),
+                               c.png ? reference().trace : reference().png));
+        removedir(dir);
+    }
+}
+
+} // namespace
