@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench soak fuzz clean
+.PHONY: all deps configure build run test bench soak fuzz test-aarch64 clean
 
 all: build
 
@@ -29,14 +29,23 @@ bench: build
 	$(BUILD)/julia_bench --benchmark_min_time=0.2
 	bench/floor.sh $(BUILD)
 	bench/run.sh $(BUILD)
+	bench/extended.sh $(BUILD)
 
-# Not part of test: 100 million steps and valgrind, about two minutes.
+# Not part of test: 100 million steps and valgrind, about two minutes, and a
+# billion cases of the software extended type, a minute or two on all cores.
 soak: build
 	scripts/soak.sh $(BUILD)
 
 # A clang build in build-fuzz, fuzzed for a minute.
 fuzz: deps
 	scripts/fuzz.sh
+
+# The 64-bit ARM cross build in build-aarch64, headless, its tests run under qemu.
+test-aarch64: deps
+	@cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	    -DVELMIRAN_SDL=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-aarch64 -j $(JOBS)
+	cd build-aarch64 && ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)
