@@ -4,7 +4,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 WEB_BUILD ?= build-web
 
-.PHONY: all deps configure build run test bench soak fuzz clean web web-serve web-test
+.PHONY: all deps configure build run test bench soak fuzz test-aarch64 clean web web-serve web-test
 
 all: build
 
@@ -27,11 +27,14 @@ test: build
 
 bench: build web
 	$(BUILD)/velmiran_bench --benchmark_min_time=0.2
+	$(BUILD)/julia_bench --benchmark_min_time=0.2
 	bench/floor.sh $(BUILD)
 	bench/run.sh $(BUILD)
 	node bench/web.mjs $(BUILD) $(WEB_BUILD)
+	bench/extended.sh $(BUILD)
 
-# Not part of test: 100 million steps and valgrind, about two minutes.
+# Not part of test: 100 million steps and valgrind, about two minutes, and a
+# billion cases of the software extended type, a minute or two on all cores.
 soak: build
 	scripts/soak.sh $(BUILD)
 
@@ -53,6 +56,12 @@ web-serve: web
 # The pages in headless Chromium and the node build, against the native program.
 web-test: web build
 	VELMIRAN_BUILD=$(BUILD) VELMIRAN_WEB_BUILD=$(WEB_BUILD) node --test web/test/
+# The 64-bit ARM cross build in build-aarch64, headless, its tests run under qemu.
+test-aarch64: deps
+	@cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	    -DVELMIRAN_SDL=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-aarch64 -j $(JOBS)
+	cd build-aarch64 && ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

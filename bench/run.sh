@@ -77,6 +77,9 @@ if command -v Xvfb >/dev/null; then
         a=$(rate velmiran "$moves" $n --scale 1)
         b=$(rate velmiran-svga "$moves" $n --scale 1)
         echo "| steps/s in a window (Xvfb), $point | $a | $b |"
+        a=$(rate velmiran "$moves" $n --scale 1 --inspector)
+        b=$(rate velmiran-svga "$moves" $n --scale 1 --inspector)
+        echo "| steps/s in a window with the inspector open (Xvfb), $point | $a | $b |"
     done
     wa=$(timed "$BUILD/velmiran" --scale 1 --keys "Esc")
     wb=$(timed "$BUILD/velmiran-svga" --scale 1 --keys "Esc")

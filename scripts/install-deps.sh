@@ -6,6 +6,9 @@ libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time
 libgif-dev locales
 clang libclang-rt-14-dev valgrind
 clang-format
+libfreetype-dev fonts-dejavu-core
+g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgif-dev:arm64 libstdc++6:arm64
+libfreetype-dev:arm64
 emscripten chromium nodejs"
 # Debian's nodejs comes without npm; a Node.js that brings its own conflicts with it.
 command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
@@ -18,6 +21,8 @@ done
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 if [ -n "$missing" ]; then
     echo "installing:$missing"
+    # The 64-bit ARM cross build takes its libraries from Debian's arm64 packages.
+    dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
     $SUDO apt-get update -q
     # shellcheck disable=SC2086
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing

@@ -1,5 +1,6 @@
 #!/bin/sh
-# Long headless runs of both programs, and each under valgrind.
+# Long headless runs of both programs, each under valgrind, and the software
+# extended type against the FPU on a billion cases.
 #   scripts/soak.sh [BUILD_DIR] [STEPS]
 # The key script steps automatically inside the set, in point mode, after a
 # pause and a restart, and escapes again and again. The run of STEPS steps
@@ -75,6 +76,29 @@ soak() {
 soak velmiran "$build/velmiran" "$steps"
 soak velmiran-cga "$build/velmiran" $((steps / 10)) --adapter cga
 soak velmiran-svga "$build/velmiran-svga" $((steps / 10))
+
+# A billion cases of the software extended type against the FPU, spread over
+# all cores, each process with its own seeds; only where the FPU has the format.
+extended() {
+    total=${EXTENDED_CASES:-1000000000}
+    [ -x "$build/extended_tests" ] || { echo "extended: no x87 here, nothing to compare"; return; }
+    jobs=$(nproc)
+    per=$((total / 6 / jobs)) # each process runs six tests of that many cases
+    started=$(date +%s) pids="" i=0
+    while [ $i -lt "$jobs" ]; do
+        VELMIRAN_EXTENDED_CASES=$per VELMIRAN_EXTENDED_SEED=$((1000 + 10 * i)) \
+            "$build/extended_tests" --gtest_brief=1 >"$scratch/extended.$i" 2>&1 &
+        pids="$pids $!"
+        i=$((i + 1))
+    done
+    i=0
+    for pid in $pids; do
+        wait "$pid" || fail "extended: the software type differs from the FPU: $(cat "$scratch/extended.$i")"
+        i=$((i + 1))
+    done
+    echo "extended: $((per * 6 * jobs)) cases in $jobs processes, identical to the FPU, $(($(date +%s) - started)) s"
+}
+extended
 
 # A few hundred steps, escapes, a pause, point mode, Esc, the PNG and the trace.
 command -v valgrind >/dev/null || fail "valgrind is not installed"

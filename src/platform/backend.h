@@ -10,7 +10,7 @@
 //
 // What a backend may assume:
 // - The calls come from one thread, in the order open, then any of show,
-//   poll, wait, bell, set_title, then close. close is called once after a
+//   poll, wait, bell, set_title, show_view, then close. close is called once after a
 //   successful open, also when the run ends by a signal or an exception.
 // - The screen passed to show is the program's framebuffer: indexed pixels
 //   and a 16-entry palette. Its size may change between calls (CGA reopens
@@ -33,6 +33,8 @@
 #include <string>
 
 struct Framebuffer;
+struct RgbImage;
+struct RgbClip;
 
 struct BackendOptions {
     const char* title = "velmiran";
@@ -100,6 +102,17 @@ struct Backend {
     void (*set_title)(const char* title);
 
     void (*close)(void);
+
+    // Shows a second picture, the inspector's, in a view of its own beside
+    // the screen (a second window, a second canvas), opened at the first
+    // call; called from the frame seam after show when the picture changed.
+    // The view is the picture's size, unscaled. changed lists the parts that
+    // differ from the last call (count 0: all of it, as at the first call);
+    // the rest is as shown before. False once the user has closed the view
+    // or it could not open: the core then calls no more and the run goes on.
+    // Closing the view is no input: the screen's own close alone ends the
+    // run. May be null: a backend without a second view.
+    bool (*show_view)(const RgbImage& view, const RgbClip* changed, int count);
 };
 
 // The backends, one file each. The core knows only headless; a program that

@@ -109,9 +109,10 @@ void pointer_at(double x, double y, double width, double height, Input* input) {
 
 } // namespace
 
+// No second view: the inspector is not built into the page.
 const Backend browser_backend = {
     "browser",    true,         browser_open,      browser_show,  browser_poll,
-    browser_wait, browser_bell, browser_set_title, browser_close,
+    browser_wait, browser_bell, browser_set_title, browser_close, nullptr,
 };
 
 // The page's event handlers call these; each returns whether the event was

@@ -37,5 +37,5 @@ void headless_close(void) {}
 
 const Backend headless_backend = {
     "headless", false, headless_open, headless_show, headless_poll, headless_wait, headless_bell,
-    nullptr,    headless_close,
+    nullptr,    headless_close, nullptr,
 };

@@ -5,6 +5,7 @@
 
 #include "graphics.h"
 #include "keymap.h"
+#include "rgb_image.h"
 #include "x11_errors.h"
 
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +58,9 @@ struct Window {
     SDL_AudioDeviceID audio = 0;
     bool no_audio = false;      // opening the audio device failed: stay silent
     uint32_t audio_idle_at = 0; // SDL_GetTicks() when the last bell has sounded
+    std::string title;
+    SDL_Window* view = nullptr; // the inspector's window, opened at its first picture
+    bool view_closed = false;   // by the user, or it could not open: never again this run
 };
 
 Window win;
@@ -265,8 +270,44 @@ bool wheel(const SDL_MouseWheelEvent& event, Input* input) {
     return true;
 }
 
+void close_view(void) {
+    SDL_DestroyWindow(win.view);
+    win.view = nullptr;
+    win.view_closed = true;
+}
+
+bool in_view(uint32_t window_id) {
+    return win.view && window_id == SDL_GetWindowID(win.view);
+}
+
+// The view's own events: closing it is no input, and its surface still holds
+// what it showed.
+void handle_view(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: close_view(); break;
+    case SDL_WINDOWEVENT_EXPOSED: SDL_UpdateWindowSurface(win.view); break;
+    }
+}
+
 // Handles one event: an input for the core, or a repaint of what was shown.
+// The inspector's window takes keys for the program but no pointer.
 bool handle(const SDL_Event& event, Input* input) {
+    switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (in_view(event.button.windowID)) return false;
+        break;
+    case SDL_MOUSEMOTION:
+        if (in_view(event.motion.windowID)) return false;
+        break;
+    case SDL_MOUSEWHEEL:
+        if (in_view(event.wheel.windowID)) return false;
+        break;
+    case SDL_WINDOWEVENT:
+        if (!in_view(event.window.windowID)) break;
+        handle_view(event.window);
+        return false;
+    }
     switch (event.type) {
     case SDL_QUIT: input->kind = InputKind::closed; return true;
     case SDL_SYSWMEVENT:
@@ -352,6 +393,7 @@ bool shows_nothing(const char* driver) {
 }
 
 void sdl_close(void) {
+    if (win.view && !win.lost) SDL_DestroyWindow(win.view);
     if (win.audio) close_audio();
     // A lost display takes the window with it, and SDL would only try again
     // to talk to it.
@@ -412,6 +454,7 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     x11_watch_window(win.window);
+    win.title = std::string(options.title) + " inspector";
     return true;
 }
 
@@ -501,8 +544,74 @@ void sdl_set_title(const char* title) {
     x11_arm_lost_display(false);
 }
 
+// The inspector's window, its picture's size, to the right of the screen's,
+// or as far right as the display lets it be seen whole.
+bool open_view(const RgbImage& view) {
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(win.window, &x, &y);
+    SDL_GetWindowSize(win.window, &width, &height);
+    int left = x + width;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) == 0 &&
+        left + view.width > usable.x + usable.w)
+        left = std::max(usable.x, usable.x + usable.w - view.width);
+    win.view = SDL_CreateWindow(win.title.c_str(), left, y, view.width, view.height, 0);
+    return win.view != nullptr;
+}
+
+// Copies part of the picture into the view's surface; SDL's RGB888 is
+// 0xRRGGBB in 32 bits, the picture's own layout.
+void copy_view_part(const RgbImage& view, SDL_Surface& surface, SDL_Rect part) {
+    SDL_Rect whole{0, 0, std::min(view.width, surface.w), std::min(view.height, surface.h)};
+    if (!SDL_IntersectRect(&part, &whole, &part)) return;
+    const int bytes = surface.format->BytesPerPixel;
+    SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGB888,
+                      &view.pixels[static_cast<size_t>(part.y) * view.width + part.x], view.width * 4,
+                      surface.format->format,
+                      static_cast<uint8_t*>(surface.pixels) + part.y * surface.pitch + part.x * bytes,
+                      surface.pitch);
+}
+
+void show_view_parts(const RgbImage& view, const RgbClip* changed, int count) {
+    const bool opened = !win.view;
+    if (opened && !open_view(view)) {
+        win.view_closed = true;
+        return;
+    }
+    if (SDL_GetWindowFlags(win.view) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(win.view);
+    if (!surface) return;
+    if (opened || count == 0) {
+        copy_view_part(view, *surface, SDL_Rect{0, 0, view.width, view.height});
+        SDL_UpdateWindowSurface(win.view);
+        return;
+    }
+    std::vector<SDL_Rect> parts;
+    for (int n = 0; n < count; ++n) {
+        const SDL_Rect part{changed[n].x, changed[n].y, changed[n].width, changed[n].height};
+        if (part.w <= 0 || part.h <= 0) continue;
+        copy_view_part(view, *surface, part);
+        parts.push_back(part);
+    }
+    if (!parts.empty()) SDL_UpdateWindowSurfaceRects(win.view, parts.data(), static_cast<int>(parts.size()));
+}
+
+bool sdl_show_view(const RgbImage& view, const RgbClip* changed, int count) {
+    if (win.lost || win.view_closed) return false;
+    if (setjmp(display_lost)) {
+        x11_arm_lost_display(false);
+        win.lost = true;
+        return false;
+    }
+    x11_arm_lost_display(true);
+    show_view_parts(view, changed, count);
+    x11_arm_lost_display(false);
+    return !win.view_closed;
+}
+
 } // namespace
 
 const Backend sdl_backend = {
     "sdl", true, sdl_open, sdl_show, sdl_poll, sdl_wait, sdl_bell, sdl_set_title, sdl_close,
+    sdl_show_view,
 };

@@ -5,7 +5,7 @@
 namespace {
 
 enum class OptionId { help, version, headless, keys, keys_file, png, trace, adapter, scale,
-                      fullscreen, record, record_every, orbit_csv, rate };
+                      fullscreen, record, record_every, orbit_csv, rate, inspector, inspector_png };
 
 struct OptionSpec {
     const char* name;
@@ -23,6 +23,7 @@ constexpr OptionSpec option_specs[] = {
     {"--record", OptionId::record, true},      {"--record-every", OptionId::record_every, true},
     {"--orbit-csv", OptionId::orbit_csv, true},
     {"--rate", OptionId::rate, true},
+    {"--inspector", OptionId::inspector, false}, {"--inspector-png", OptionId::inspector_png, true},
 };
 
 const OptionSpec* find_option(const std::string& name, bool svga_build) {
@@ -77,7 +78,7 @@ bool parse_every(const std::string& text, uint32_t* every) {
 
 bool names_a_file(OptionId id) {
     return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace ||
-           id == OptionId::record || id == OptionId::orbit_csv;
+           id == OptionId::record || id == OptionId::orbit_csv || id == OptionId::inspector_png;
 }
 
 // False with *error when the value does not suit the option.
@@ -131,6 +132,8 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
         }
         break;
     case OptionId::orbit_csv: options->orbit_csv_path = value; break;
+    case OptionId::inspector: options->inspector = true; break;
+    case OptionId::inspector_png: options->inspector_png_path = value; break;
     }
     return true;
 }
@@ -148,6 +151,11 @@ bool check_combination(const Options& options, bool keys_given, bool keys_file_g
     }
     if (options.headless && options.fullscreen) {
         *error = "--fullscreen has no effect with --headless, which opens no window";
+        return false;
+    }
+    if (options.headless && options.inspector) {
+        *error = "--inspector has no effect with --headless, which opens no window;"
+                 " --inspector-png FILE saves its picture";
         return false;
     }
     return true;
@@ -200,7 +208,7 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
     return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
-                   " [--orbit-csv FILE] [--help] [--version]\n";
+                   " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--help] [--version]\n";
 }
 
 std::string full_usage(const char* name, bool svga_build, bool has_window) {
@@ -238,6 +246,9 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
         "  --record-every K   keep one frame in K (default 1)\n"
         "  --orbit-csv FILE   write each step of the orbit to FILE: restart, n, c, z_n,\n"
         "                     the pixel, whether it escaped\n"
+        "  --inspector        the inspector in a second window: the Julia set of c with the\n"
+        "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
+        "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
         "  -h, --help         show this text\n"
         "  --version          show the version\n"
         "\n"
@@ -266,7 +277,7 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
         "  click:X,Y            a left click on screen pixel X,Y (0,0 the top left)\n"
         "  drag:X,Y             the pointer moved to X,Y with the button held\n"
         "Headless, the run ends when the script does; in a window a key typed ends the\n"
-        "script at once. --scale and --fullscreen need the window: they are refused with\n"
-        "--headless. An output FILE of - is standard output.\n";
+        "script at once. --scale, --fullscreen and --inspector need the window: they are\n"
+        "refused with --headless. An output FILE of - is standard output.\n";
     return usage;
 }

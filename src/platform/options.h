@@ -21,6 +21,8 @@ struct Options {
     int scale = 0;         // 0: the window chooses
     bool fullscreen = false;
     uint32_t rate = 0;     // automatic steps a second at most; 0: as fast as the machine goes
+    bool inspector = false;         // the inspector in a second window
+    std::string inspector_png_path; // empty: the inspector's picture is not saved
 };
 
 constexpr int max_scale = 100;

@@ -50,6 +50,8 @@ int outputs_open(const Options& options, const std::vector<FileUse>& inputs) {
     if (!options.trace_path.empty()) outputs.push_back({"--trace", options.trace_path});
     if (!options.record_path.empty()) outputs.push_back({"--record", options.record_path});
     if (!options.orbit_csv_path.empty()) outputs.push_back({"--orbit-csv", options.orbit_csv_path});
+    if (!options.inspector_png_path.empty())
+        outputs.push_back({"--inspector-png", options.inspector_png_path});
     std::string error;
     if (!outputs_distinct(outputs, inputs, &error)) {
         platform_report(error);

@@ -15,6 +15,7 @@
 #include "backend.h"
 #include "driver_files.h"
 #include "graphics.h"
+#include "inspector_view.h"
 #include "keyring.h"
 #include "keyscript.h"
 #include "options.h"
@@ -107,6 +108,7 @@ void show_frame(void) {
     run.last_frame = start;
     if (recording_on) recording_frame(screen, since, true);
     if (frame_listener) frame_listener(screen, since);
+    inspector_view_frame(screen, end);
 }
 
 // Until the user's first input the title is the program's name, whatever a
@@ -188,6 +190,17 @@ void end_if_signalled(void) {
 // which does not wake it, is noticed soon.
 constexpr int signal_check_ms = 200;
 
+// The wait for input when the program has nothing to do. A shown inspector
+// may have frames to go (its Julia set is refined a pass a frame): then the
+// wait ends at the next frame, which the inspector gets.
+bool wait_input(Input* input, int timeout_ms) {
+    if (!inspector_view_pending()) return run.backend->wait(input, timeout_ms);
+    constexpr int frame_ms = 16;
+    if (run.backend->wait(input, timeout_ms < 0 ? frame_ms : std::min(timeout_ms, frame_ms))) return true;
+    inspector_view_idle(screen_to_show());
+    return false;
+}
+
 
 // Holds a poll of automatic mode until its step is due, sleeping in the
 // backend's wait so that input still comes at once; a key or a pointer action
@@ -213,7 +226,7 @@ uint16_t read_keyboard(void) {
     else frame();
     while (run.keys.count == 0) {
         Input input;
-        if (run.backend->wait(&input, run.backend->live ? signal_check_ms : -1)) take(input);
+        if (wait_input(&input, run.backend->live ? signal_check_ms : -1)) take(input);
         end_if_over();
         end_if_signalled();
     }
@@ -334,17 +347,27 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
         return usage_error(std::string(options.scale ? "--scale" : "--fullscreen") +
                                " has no effect in this build, which has no window",
                            info.svga_build);
+    if (!info.display && options.inspector)
+        return usage_error("--inspector has no effect in this build, which has no window;"
+                           " --inspector-png FILE saves its picture",
+                           info.svga_build);
     if (!load_key_script(options)) return 2;
     run.state.rate = options.rate;
     driver_files_use(driver_files_default_dirs());
     if (int refused = outputs_open(options, run_inputs(options, info))) return refused;
+    if (!inspector_view_open(options, info.trail_colours)) {
+        outputs_abandon();
+        return 1;
+    }
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend =
         options.headless || !info.display ? headless_backend : *info.display;
     if (int refused = open_backend(backend, info, options)) {
+        inspector_view_abandon();
         outputs_abandon();
         return refused;
     }
+    inspector_view_attach(backend);
     return -1;
 }
 
@@ -355,6 +378,7 @@ int platform_finish(int status) {
     // a signal that came as the run ended anyway still has its say
     if (int number = signal_caught()) status = 128 + number;
     if (!outputs_finish()) status = 1;
+    if (!inspector_view_finish()) status = 1;
     if (run.opened) run.backend->close();
     run = Run{};
     return status;
@@ -398,7 +422,7 @@ bool platform_await_input(void) {
         frame();
         while (run.keys.count == 0 && !pointer_waiting) {
             Input input;
-            if (run.backend->wait(&input, signal_check_ms)) take(input);
+            if (wait_input(&input, signal_check_ms)) take(input);
             end_if_over();
             end_if_signalled();
         }

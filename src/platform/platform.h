@@ -26,6 +26,9 @@ struct ProgramInfo {
     // The user driver the program installs ("SVGA16"), whose NAME.BGI file
     // the run reads; null when it reads none.
     const char* user_driver = nullptr;
+    // The trail's 16 colour numbers by age, oldest first, for the inspector
+    // to draw the orbit as the screen does; null: no inspector.
+    const int16_t* trail_colours = nullptr;
 };
 
 // Reads the options, opens the output files and the display (unless

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +5,7 @@
 #include "furniture.h"
 #include "graphics.h"
 #include "orbit_tap.h"
+#include "orbitmath.h"
 #include "platform.h"
 #include "velmiran.h"
 
@@ -20,27 +20,9 @@ int16_t maxcol = 0;
 int16_t linsize = 12;
 ORBPNT volatile trailring = nullptr;
 
-// Truncates toward zero and holds the result inside 16 bits, so a point far
-// off the screen still lies beyond the border it passed. NaN counts as far left.
-// Rounds in the current mode, then steps back toward zero where that went
-// past v: the same as a cast, without switching the x87 rounding mode twice.
-static inline int16_t topixel(long double v) {
-    if (!(v > -32768.0L)) return INT16_MIN;
-    if (v >= 32767.0L) return INT16_MAX;
-    // The rounding direction is as good as random, so no branch on it.
-    const long rounded = std::lrint(v);
-    const long back = static_cast<long>(v >= 0 && rounded > v) - static_cast<long>(v < 0 && rounded < v);
-    return static_cast<int16_t>(rounded - back);
-}
+int16_t planecolumn(const IMAGE* impnt, double real) { return columnof<extended>(impnt, real); }
 
-int16_t planecolumn(const IMAGE* impnt, double real) {
-    int16_t d = static_cast<int16_t>(impnt->diff * impnt->xfact);
-    return topixel(static_cast<long double>(d) * real + impnt->midx);
-}
-
-int16_t planerow(const IMAGE* impnt, double imag) {
-    return topixel(impnt->midy - static_cast<long double>(impnt->diff) * imag);
-}
+int16_t planerow(const IMAGE* impnt, double imag) { return rowof<extended>(impnt, imag); }
 
 static int16_t clampaxis(int16_t v, int16_t low, int16_t high, int16_t* flag) {
     if (v >= high) {
@@ -101,11 +83,7 @@ int16_t onestep(CMPLX* cmplxpnt, const CMPLX* ceepnt, const IMAGE* impnt, ORBPNT
     nextseg->x1 = px;
     nextseg->y1 = py;
 
-    // Each side in the 64-bit significand, rounded to double once when stored.
-    long double zr = cmplxpnt->real, zi = cmplxpnt->imag;
-    CMPLX ctmp;
-    ctmp.imag = static_cast<double>(zi * (zr * 2.0L) + ceepnt->imag);
-    ctmp.real = static_cast<double>(zr * zr - zi * zi + ceepnt->real);
+    const CMPLX ctmp = orbitsquare<extended>(*cmplxpnt, *ceepnt);
     *cmplxpnt = ctmp;
 
     nextseg->x2 = clampaxis(planecolumn(impnt, ctmp.real), impnt->x1, impnt->x2, &flag);

@@ -70,6 +70,7 @@ static int explore(const ProgramInfo& info) {
 int velmiran_run(int argc, char** argv, const ProgramInfo& info) {
     ProgramInfo reads = info;
     if (info.svga_build) reads.user_driver = svga_driver;
+    reads.trail_colours = colors;
     int status = platform_start(argc, argv, reads);
     if (status >= 0) return status;
     try {

@@ -291,6 +291,8 @@ struct Refusal {
 // The run is refused with its status and message, and every file in its
 // folder is there afterwards byte for byte as before, with nothing added.
 void check_refusal(const Refusal& c) {
+    // a build without a window runs headless whatever the display
+    if (c.no_display && !VELMIRAN_HAS_WINDOW) return;
     std::string dir = scratchdir();
     for (const auto& file : c.files) {
         std::string path = dir + "/" + file.first;

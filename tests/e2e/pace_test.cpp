@@ -36,6 +36,9 @@ Timed timed(const std::string& program, const std::string& keys, std::vector<std
 
 // Generous bounds: a loaded machine runs late, never early.
 TEST(Pace, AutomaticModeTakesTheTimeTheRateSays) {
+#if VELMIRAN_EMULATED
+    GTEST_SKIP() << "under an emulator the program runs too slowly to outpace the rate";
+#endif
     const struct {
         const char* program;
         const char* rate;

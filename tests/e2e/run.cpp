@@ -100,7 +100,7 @@ Outcome headless(const std::string& program, const std::string& keys,
     return run;
 }
 
-std::string copyprogram(const std::string& program, const std::string& dir) {
+static std::string copyfile(const std::string& program, const std::string& dir) {
     std::string copy = dir + program.substr(program.rfind('/'));
     {
         std::ifstream in(program, std::ios::binary);
@@ -109,6 +109,14 @@ std::string copyprogram(const std::string& program, const std::string& dir) {
     }
     chmod(copy.c_str(), 0755);
     return copy;
+}
+
+std::string copyprogram(const std::string& program, const std::string& dir) {
+#if VELMIRAN_EMULATED
+    // The script that runs a program under the emulator runs the one beside it.
+    copyfile(program.substr(0, program.rfind(".emulated")), dir);
+#endif
+    return copyfile(program, dir);
 }
 
 namespace {

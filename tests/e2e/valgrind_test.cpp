@@ -14,6 +14,9 @@ TEST(Valgrind, BothProgramsRunCleanHeadless) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "valgrind cannot run programs built with AddressSanitizer";
 #endif
+#if VELMIRAN_EMULATED
+    GTEST_SKIP() << "valgrind cannot look into a program that runs under an emulator";
+#endif
     if (access(valgrind, X_OK) != 0) GTEST_SKIP() << valgrind << " is not installed";
     for (const char* program : {VELMIRAN_BIN, VELMIRAN_SVGA_BIN}) {
         SCOPED_TRACE(program);

@@ -162,6 +162,27 @@ TEST(ParseOptions, ReadsTheRecordingOptions) {
     }
 }
 
+TEST(ParseOptions, ReadsTheInspectorsOptions) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse({"--inspector-png=a.png", "--inspector", "--inspector-png", "b.png"}, true, &options,
+                      &error))
+        << error;
+    EXPECT_TRUE(options.inspector);
+    EXPECT_EQ(options.inspector_png_path, "b.png");
+    EXPECT_EQ(describe(options), "keys=[] png=[] trace=[] adapter=vga scale=0");
+    EXPECT_FALSE(parse({"--inspector=yes"}, false, &options, &error));
+    EXPECT_EQ(error, "option '--inspector' takes no value");
+    EXPECT_FALSE(parse({"--inspector-png"}, false, &options, &error));
+    EXPECT_EQ(error, "option '--inspector-png' needs a value");
+    EXPECT_FALSE(parse({"--inspector", "--headless"}, false, &options, &error));
+    EXPECT_EQ(error, "--inspector has no effect with --headless, which opens no window;"
+                     " --inspector-png FILE saves its picture");
+    EXPECT_TRUE(parse({"--inspector-png", "a.png", "--headless"}, false, &options, &error)) << error;
+    EXPECT_NE(full_usage("velmiran", false).find("--inspector-png FILE"), std::string::npos);
+    EXPECT_NE(short_usage("velmiran-svga", true).find("[--inspector]"), std::string::npos);
+}
+
 TEST(Usage, ListsTheAdapterOnlyInTheStandardBuild) {
     EXPECT_NE(short_usage("velmiran", false).find("--adapter"), std::string::npos);
     EXPECT_EQ(short_usage("velmiran-svga", true).find("--adapter"), std::string::npos);

@@ -106,6 +106,16 @@ TEST(PlatformStart, WithoutAWindowTheWindowsOptionsAreUsageErrors) {
     EXPECT_NE(help.out.find("This build has no window"), std::string::npos) << help.out;
 }
 
+TEST(PlatformStart, WithoutAWindowTheInspectorsWindowIsAUsageError) {
+    Started started = start({"--inspector"});
+    EXPECT_EQ(started.status, 2);
+    EXPECT_EQ(started.err.rfind("velmiran: --inspector has no effect in this build, which has no window;"
+                                " --inspector-png FILE saves its picture\nusage: velmiran [",
+                                0),
+              0u)
+        << started.err;
+}
+
 TEST(PlatformStart, HelpAndVersionGoToStdout) {
     Started help = start({"--help"});
     EXPECT_EQ(help.status, 0);

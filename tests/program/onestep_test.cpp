@@ -245,4 +245,29 @@ TEST_F(OneStep, EvaluatesInExtendedPrecision) {
     }
 }
 
+// Start points on the 2^-7 grid (real -2 to 0.5, imaginary 0 to 1.2) whose
+// orbits leave within 20000 steps at one step in extended precision and at
+// another in double: every build must give the first, whatever evaluates it.
+TEST_F(OneStep, LeavesAtTheExtendedStepNearTheBorder) {
+    IMAGE vga = vgaimage();
+    const struct {
+        CMPLX c;
+        uint32_t step, doublestep;
+    } cases[] = {
+        {{-0.6328125, 0.4453125}, 632, 708},   {{-0.390625, 0.59375}, 895, 1006},
+        {{-0.578125, 0.453125}, 1192, 1023},   {{-0.6484375, 0.3671875}, 1326, 623},
+        {{-0.5234375, 0.5}, 1519, 1355},       {{-0.0859375, 0.65625}, 1552, 1483},
+        {{0.0703125, 0.6171875}, 1680, 1871},  {{-0.21875, 0.765625}, 2007, 1967},
+        {{-0.6015625, 0.421875}, 2402, 1553},  {{-0.59375, 0.4296875}, 2538, 3249},
+        {{-0.203125, 0.8125}, 3291, 3263},     {{0.25, 0.5625}, 3638, 5260},
+        {{-0.7109375, 0.2265625}, 4610, 7100}, {{-1.2421875, 0.0625}, 6942, 15125},
+        {{-0.9375, 0.2421875}, 8350, 4802},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "c = " << c.c.real << " + " << c.c.imag << "i");
+        EXPECT_EQ(escapestep(c.c, vga, 20000), c.step);
+        EXPECT_EQ(escapestepindouble(c.c, vga, 20000), c.doublestep);
+    }
+}
+
 } // namespace

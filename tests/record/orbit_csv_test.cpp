@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "extended.h"
 #include "graphics.h"
 #include "orbit_csv.h"
 #include "orbit_tap.h"
@@ -67,7 +68,8 @@ std::vector<Row> rows(const std::string& text) {
 }
 
 // The orbit worked out apart from the program: each side in extended
-// precision, rounded to double once; pixels truncated toward zero, held in
+// precision (the x87's format, which `extended` is on every processor),
+// rounded to double once; pixels truncated toward zero, held in
 // 16 bits, and clamped to the plot area, whose border is an escape.
 struct Step {
     double z_re, z_im;
@@ -75,24 +77,24 @@ struct Step {
     bool escaped;
 };
 
-int pixel(long double v) {
-    if (!(v > -32768.0L)) return -32768;
-    if (v >= 32767.0L) return 32767;
-    return static_cast<int>(std::trunc(v));
+int pixel(extended v) {
+    if (!(v > extended(-32768.0))) return -32768;
+    if (v >= extended(32767.0)) return 32767;
+    return static_cast<int>(truncated(v));
 }
 
 std::vector<Step> reference(double c_re, double c_im, const IMAGE& im, int most) {
     std::vector<Step> steps;
     double zr = c_re, zi = c_im;
     for (int n = 0; n < most; n++) {
-        long double r = zr, i = zi;
-        double ni = static_cast<double>(i * (r * 2.0L) + c_im);
-        double nr = static_cast<double>(r * r - i * i + c_re);
+        extended r = zr, i = zi;
+        double ni = static_cast<double>(i * (r * extended(2.0)) + extended(c_im));
+        double nr = static_cast<double>(r * r - i * i + extended(c_re));
         zr = nr;
         zi = ni;
-        int column = pixel(static_cast<long double>(static_cast<int16_t>(im.diff * im.xfact)) * zr +
-                           im.midx);
-        int row = pixel(im.midy - static_cast<long double>(im.diff) * zi);
+        int column = pixel(extended(static_cast<int16_t>(im.diff * im.xfact)) * extended(zr) +
+                           extended(im.midx));
+        int row = pixel(extended(im.midy) - extended(im.diff) * extended(zi));
         bool escaped = column >= im.x2 || column <= im.x1 || row >= im.y2 || row <= im.y1;
         column = std::clamp(column, int{im.x1}, int{im.x2});
         row = std::clamp(row, int{im.y1}, int{im.y2});

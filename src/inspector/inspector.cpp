@@ -1,0 +1,317 @@
+#include "inspector.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#ifndef VELMIRAN_INSPECTOR_FONT
+#define VELMIRAN_INSPECTOR_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
+#endif
+const char* const inspector_font_path = VELMIRAN_INSPECTOR_FONT;
+
+namespace {
+
+constexpr int font_pixels = 12;
+constexpr int margin = 8;
+constexpr int julia_x = margin, julia_y = margin;
+constexpr int right_x = julia_x + julia_size + 16;
+constexpr int right_width = inspector_width - margin - right_x;
+constexpr int magnified_y = margin, magnified_height = 232;
+constexpr int magnified_inset = 16; // between the panel's edge and the outermost point
+constexpr int numbers_y = magnified_y + magnified_height + 30;
+
+constexpr uint32_t background = 0x14161c;
+constexpr uint32_t frame_colour = 0x505868;
+constexpr uint32_t text_colour = 0xd0d4dc;
+constexpr uint32_t label_colour = 0x9098a8;
+constexpr uint32_t old_point_colour = 0x7080a8;
+
+int samples_kept(const Inspector& in) {
+    return static_cast<int>(std::min<uint64_t>(in.kept, inspector_history));
+}
+
+struct Projection {
+    double x0, y0;    // the pixel of plane point (re0, im0)
+    double re0, im0;
+    double scale;     // pixels per unit
+    double px(double re) const { return x0 + (re - re0) * scale; }
+    double py(double im) const { return y0 - (im - im0) * scale; }
+};
+
+// A ring with a dark edge, readable on any shade, inside clip.
+void mark_point(RgbImage& picture, const RgbClip& clip, double x, double y, uint32_t rgb) {
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            const double r = std::hypot(dx, dy);
+            const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
+            if (px < clip.x || px >= clip.x + clip.width || py < clip.y || py >= clip.y + clip.height) continue;
+            if (r >= 2.5 && r < 4.5) rgb_blend(picture, px, py, rgb, 255);
+            else if ((r >= 1.5 && r < 2.5) || (r >= 4.5 && r < 5.5)) rgb_blend(picture, px, py, 0, 160);
+        }
+}
+
+// Grows box to hold the pixel at (x, y) with around pixels about it, inside clip.
+void hold(RgbClip& box, const RgbClip& clip, double x, double y, int around) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    const int left = static_cast<int>(std::clamp(x, double(clip.x), double(clip.x + clip.width - 1))) - around;
+    const int top = static_cast<int>(std::clamp(y, double(clip.y), double(clip.y + clip.height - 1))) - around;
+    const int right = std::max(box.x + box.width, left + 2 * around + 1);
+    const int bottom = std::max(box.y + box.height, top + 2 * around + 1);
+    box.x = box.width ? std::min(box.x, left) : left;
+    box.y = box.height ? std::min(box.y, top) : top;
+    box.width = right - box.x;
+    box.height = bottom - box.y;
+}
+
+// The last trail segments in the trail's colours, oldest first so that the
+// younger ones lie on top, and the newest point marked. Returns a rectangle
+// that holds all it drew: the segments' ends clamped into clip hold the
+// segments' visible parts.
+RgbClip draw_trail(Inspector& in, const Projection& view, const RgbClip& clip) {
+    RgbClip box{0, 0, 0, 0};
+    const int kept = samples_kept(in);
+    if (kept == 0) return box;
+    // The oldest of the sixteen segments is the one the program erases.
+    for (int age = std::min(kept - 1, inspector_trail - 1) - 1; age >= 0; --age) {
+        const OrbitPoint &from = inspector_point(in, age + 1), &to = inspector_point(in, age);
+        const double x1 = view.px(from.re), y1 = view.py(from.im), x2 = view.px(to.re), y2 = view.py(to.im);
+        rgb_line(in.picture, clip, x1, y1, x2, y2, in.trail_rgb[inspector_trail - 1 - age]);
+        if (std::isfinite(x1 + y1 + x2 + y2)) {
+            hold(box, clip, x1, y1, 1);
+            hold(box, clip, x2, y2, 1);
+        }
+    }
+    const OrbitPoint& now = inspector_point(in, 0);
+    const double x = view.px(now.re), y = view.py(now.im);
+    if (x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height) {
+        mark_point(in.picture, clip, x, y, in.trail_rgb[inspector_trail - 1]);
+        hold(box, clip, x, y, 7);
+    }
+    return box;
+}
+
+// The Julia set under the trail: all of it when it changed, else only where
+// the last trail was. True when it was drawn whole.
+bool draw_julia(Inspector& in) {
+    const JuliaImage& julia = in.julia.image;
+    const bool same = in.drawn_block == in.julia.block && in.drawn_c_re == julia.c_re &&
+                      in.drawn_c_im == julia.c_im;
+    const RgbClip panel{julia_x, julia_y, julia.size, julia.size};
+    const RgbClip redo = same ? in.trail_box : panel;
+    const int left = std::max(redo.x, panel.x), right = std::min(redo.x + redo.width, panel.x + panel.width);
+    for (int y = std::max(redo.y, panel.y); y < std::min(redo.y + redo.height, panel.y + panel.height); ++y)
+        std::copy_n(&julia.rgb[static_cast<size_t>(y - julia_y) * julia.size + (left - julia_x)],
+                    std::max(right - left, 0),
+                    &in.picture.pixels[static_cast<size_t>(y) * in.picture.width + left]);
+    in.drawn_block = in.julia.block;
+    in.drawn_c_re = julia.c_re;
+    in.drawn_c_im = julia.c_im;
+    const double scale = julia.size / (2 * julia_extent);
+    const Projection view{julia_x + julia.size / 2.0, julia_y + julia.size / 2.0, 0, 0, scale};
+    const RgbClip last_trail = in.trail_box;
+    in.trail_box = draw_trail(in, view, panel);
+    in.changed_parts[0] = last_trail;
+    in.changed_parts[1] = in.trail_box;
+    return !same;
+}
+
+void draw_caption(Inspector& in) {
+    char caption[128];
+    std::snprintf(caption, sizeof caption, "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s",
+                  julia_extent, julia_extent, julia_extent, julia_extent, julia_iterations,
+                  in.julia.block > 1 ? ", refining" : "");
+    text_draw(in.picture, in.font, julia_x, julia_y + julia_size + 6, caption, label_colour);
+}
+
+// Enough decimals to tell the panel's two edges apart.
+int decimals_for(double span) {
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(span))) + 2, 1, 17);
+}
+
+void draw_magnified(Inspector& in) {
+    const int x = right_x, y = magnified_y, w = right_width, h = magnified_height;
+    rgb_frame(in.picture, x, y, w, h, frame_colour);
+    const int shown = samples_kept(in);
+    double low_re = INFINITY, high_re = -INFINITY, low_im = INFINITY, high_im = -INFINITY;
+    for (int k = 0; k < shown; ++k) {
+        const OrbitPoint& z = inspector_point(in, k);
+        if (!std::isfinite(z.re) || !std::isfinite(z.im)) continue;
+        low_re = std::min(low_re, z.re);
+        high_re = std::max(high_re, z.re);
+        low_im = std::min(low_im, z.im);
+        high_im = std::max(high_im, z.im);
+    }
+    if (!(low_re <= high_re)) return;
+    const double re0 = low_re / 2 + high_re / 2, im0 = low_im / 2 + high_im / 2;
+    // a single point still gets a view: a few units of its last bit across,
+    // or 1e-12 about 0
+    const double least = std::max(std::max(std::fabs(re0), std::fabs(im0)) * 1e-14, 1e-12);
+    const double scale = std::min((w - 2 * magnified_inset) / std::max(high_re - low_re, least),
+                                  (h - 2 * magnified_inset) / std::max(high_im - low_im, least));
+    const Projection view{x + w / 2.0, y + h / 2.0, re0, im0, scale};
+    const RgbClip clip{x + 1, y + 1, w - 2, h - 2};
+
+    for (int k = shown - 1; k >= inspector_trail; --k) {
+        const OrbitPoint& z = inspector_point(in, k);
+        const double px = view.px(z.re), py = view.py(z.im);
+        if (px >= clip.x && px < clip.x + clip.width && py >= clip.y && py < clip.y + clip.height)
+            rgb_fill(in.picture, static_cast<int>(px) - 1, static_cast<int>(py) - 1, 3, 3, old_point_colour);
+    }
+    draw_trail(in, view, clip);
+
+    const double left = re0 - (w / 2.0) / scale, right = re0 + (w / 2.0) / scale;
+    const double top = im0 + (h / 2.0) / scale, bottom = im0 - (h / 2.0) / scale;
+    const int re_digits = decimals_for(right - left), im_digits = decimals_for(top - bottom);
+    char label[64];
+    const int below = y + h + 2;
+    std::snprintf(label, sizeof label, "%.*f", re_digits, left);
+    text_draw(in.picture, in.font, x, below, label, label_colour);
+    std::snprintf(label, sizeof label, "%.*f", re_digits, right);
+    text_draw(in.picture, in.font, x + w - text_width(in.font, label), below, label, label_colour);
+    std::snprintf(label, sizeof label, "%.*fi", im_digits, top);
+    text_draw(in.picture, in.font, x + 4, y + 3, label, label_colour);
+    std::snprintf(label, sizeof label, "%.*fi", im_digits, bottom);
+    text_draw(in.picture, in.font, x + 4, y + h - 3 - in.font.line_height, label, label_colour);
+    std::snprintf(label, sizeof label, "the last %d points", shown);
+    text_draw(in.picture, in.font, x + (w - text_width(in.font, label)) / 2, below, label, label_colour);
+}
+
+const char* kind_name(CycleKind kind) {
+    switch (kind) {
+    case CycleKind::attracting: return "attracting";
+    case CycleKind::indifferent: return "indifferent";
+    case CycleKind::repelling: return "repelling";
+    }
+    return "";
+}
+
+void draw_numbers(Inspector& in) {
+    const int x = right_x, line = in.font.line_height;
+    int y = numbers_y;
+    char text[160];
+    auto say = [&](uint32_t rgb) {
+        text_draw(in.picture, in.font, x, y, text, rgb);
+        y += line;
+    };
+    if (!in.fed) {
+        std::snprintf(text, sizeof text, "no orbit yet");
+        say(text_colour);
+        return;
+    }
+    std::snprintf(text, sizeof text, "c = %+.17g %+.17gi", in.c_re, in.c_im);
+    say(text_colour);
+    std::snprintf(text, sizeof text, "step %" PRIu64, in.step);
+    say(text_colour);
+    y += line / 2;
+    std::snprintf(text, sizeof text, "  %10s  %-24s%-24s%s", "n", "re z_n", "im z_n", "|z_n|");
+    say(label_colour);
+    const int rows = std::min(samples_kept(in), inspector_trail);
+    for (int k = rows - 1; k >= 0; --k) {
+        const OrbitPoint& z = inspector_point(in, k);
+        rgb_fill(in.picture, x, y + line / 2 - 4, 8, 8, in.trail_rgb[inspector_trail - 1 - k]);
+        rgb_frame(in.picture, x, y + line / 2 - 4, 8, 8, frame_colour);
+        // z_n exactly as stored (17 digits tell any two doubles apart), |z_n| to 12
+        std::snprintf(text, sizeof text, "  %10" PRIu64 "  %-+24.17g%-+24.17g%.12g",
+                      in.newest_n - static_cast<uint64_t>(k), z.re, z.im, std::hypot(z.re, z.im));
+        say(text_colour);
+    }
+    y += line / 2 + (inspector_trail - rows) * line;
+    if (in.escaped) std::snprintf(text, sizeof text, "escape: at step %" PRIu64, in.escape_step);
+    else std::snprintf(text, sizeof text, "escape: none so far");
+    say(text_colour);
+    Cycle cycle;
+    if (in.escaped) std::snprintf(text, sizeof text, "cycle: none, the orbit escaped");
+    else if (cycle_found(in.cycle, &cycle))
+        std::snprintf(text, sizeof text, "cycle: period %" PRIu64 ", |multiplier| %.6g, %s", cycle.period,
+                      cycle.multiplier, kind_name(cycle.kind));
+    else std::snprintf(text, sizeof text, "cycle: none found yet");
+    say(text_colour);
+}
+
+// What changes from frame to frame is the trail over the Julia set and the
+// right-hand side; the rest is drawn again only with a new Julia picture.
+void draw(Inspector& in) {
+    const RgbClip right{julia_x + julia_size, 0, in.picture.width - julia_x - julia_size, in.picture.height};
+    rgb_fill(in.picture, right.x, right.y, right.width, right.height, background);
+    if (draw_julia(in)) {
+        const int below_julia = julia_y + julia_size;
+        rgb_fill(in.picture, 0, 0, julia_x, in.picture.height, background);
+        rgb_fill(in.picture, julia_x, 0, julia_size, julia_y, background);
+        rgb_fill(in.picture, julia_x, below_julia, julia_size, in.picture.height - below_julia, background);
+        draw_caption(in);
+        in.changed_count = 0;
+    } else {
+        in.changed_count = 3;
+    }
+    in.changed_parts[2] = right;
+    draw_magnified(in);
+    draw_numbers(in);
+}
+
+} // namespace
+
+bool inspector_open(Inspector& in, std::string* error, const char* font_path) {
+    if (!text_load(in.font, font_path, font_pixels, error)) return false;
+    rgb_resize(in.picture, inspector_width, inspector_height);
+    julia_start(in.julia, 0, 0);
+    in.changed = true;
+    return true;
+}
+
+void inspector_set_colours(Inspector& in, const int16_t* colours_by_age, const uint32_t* palette,
+                           int colours) {
+    for (int age = 0; age < inspector_trail; ++age) {
+        const uint32_t rgb = palette[colours_by_age[age] & (colours - 1)];
+        in.changed |= in.trail_rgb[age] != rgb;
+        in.trail_rgb[age] = rgb;
+    }
+}
+
+const OrbitPoint& inspector_point(const Inspector& in, int k) {
+    return in.history[(in.kept - 1 - static_cast<uint64_t>(k)) % inspector_history];
+}
+
+void inspector_feed(Inspector& in, const OrbitSample& s) {
+    in.changed = true;
+    // A step missed (the inspector came late) starts the history afresh too.
+    const bool next = in.escaped || in.kept == 0 || s.n == in.newest_n + 1;
+    if (!in.fed || s.n == 0 || s.restart != in.restart || !next) {
+        in.fed = true;
+        in.restart = s.restart;
+        in.kept = 0;
+        in.escaped = false;
+        in.cycle = CycleSearch{};
+        in.c_re = s.c_re;
+        in.c_im = s.c_im;
+        if (s.c_re != in.julia.image.c_re || s.c_im != in.julia.image.c_im)
+            julia_start(in.julia, s.c_re, s.c_im);
+    }
+    in.step = s.n;
+    // After an escape the program leaves z where it went out.
+    if (in.escaped) return;
+    in.history[in.kept++ % inspector_history] = OrbitPoint{s.z_re, s.z_im};
+    in.newest_n = s.n;
+    if (s.escaped) {
+        in.escaped = true;
+        in.escape_step = s.n;
+        return;
+    }
+    cycle_step(in.cycle, s.z_re, s.z_im);
+}
+
+bool inspector_update(Inspector& in) {
+    const bool refined = julia_refine(in.julia, in.pool);
+    if (!refined && !in.changed) return false;
+    draw(in);
+    in.changed = false;
+    return true;
+}
+
+void inspector_settle(Inspector& in) {
+    while (julia_refine(in.julia, in.pool)) {
+    }
+    draw(in);
+    in.changed = false;
+}

@@ -1,0 +1,79 @@
+// The inspector: a second picture that follows the program's orbit. The Julia
+// set of c with the orbit over it in the trail's colours, the last few
+// hundred points magnified, and the numbers: c, the last sixteen steps, the
+// escape step and the cycle the orbit settled into.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "julia.h"
+#include "orbit_tap.h"
+#include "period.h"
+#include "rgb_image.h"
+#include "text.h"
+#include "worker_pool.h"
+
+constexpr int inspector_width = 1120;
+constexpr int inspector_height = 600;
+constexpr int inspector_history = 320;   // points kept of the current orbit, all magnified
+constexpr int inspector_trail = 16;      // segments of the trail, and rows of numbers
+
+struct OrbitPoint {
+    double re, im;
+};
+
+struct Inspector {
+    WorkerPool pool; // one thread per core, for the Julia set
+    TextFont font;
+    uint32_t trail_rgb[inspector_trail] = {}; // by age, oldest first
+
+    // The orbit since its last restart.
+    bool fed = false;
+    uint64_t restart = 0;
+    double c_re = 0, c_im = 0;
+    // z of consecutive steps, the newest at (kept - 1) % inspector_history:
+    // small, since a sample comes with every step of the program.
+    OrbitPoint history[inspector_history];
+    uint64_t kept = 0;      // points written to history
+    uint64_t newest_n = 0;  // the step of the newest point
+    uint64_t step = 0;      // the program's latest step
+    bool escaped = false;
+    uint64_t escape_step = 0;
+    CycleSearch cycle;
+
+    JuliaProgress julia;
+    RgbImage picture;
+    bool changed = true; // fed since the picture was drawn
+    // What the picture's Julia panel holds: the pass and c it was drawn from,
+    // and where the trail lies over it.
+    int drawn_block = -1;
+    double drawn_c_re = 0, drawn_c_im = 0;
+    RgbClip trail_box{0, 0, 0, 0};
+    // The parts of the picture the last draw changed; a count of 0: all of it.
+    RgbClip changed_parts[3] = {};
+    int changed_count = 0;
+};
+
+// The font the inspector writes with, found at run time.
+extern const char* const inspector_font_path;
+
+// Loads the font and starts on the Julia set of 0. False with *error when
+// the font cannot be read.
+bool inspector_open(Inspector& inspector, std::string* error,
+                    const char* font_path = inspector_font_path);
+// The trail's colour numbers by age, oldest first (the program's colors
+// table), and the 0xRRGGBB of the screen's colours (a power of two, up to
+// 16), which take the colour numbers modulo their count as the screen does.
+void inspector_set_colours(Inspector& inspector, const int16_t* colours_by_age,
+                           const uint32_t* palette, int colours);
+// One sample of the program's orbit: after each step, and with n = 0 at each
+// restart. Costs a copy and a comparison.
+void inspector_feed(Inspector& inspector, const OrbitSample& sample);
+// The k-th newest point kept (k < the points kept), z at step newest_n - k.
+const OrbitPoint& inspector_point(const Inspector& inspector, int k);
+// Once a frame: refines the Julia set by one pass and redraws the picture
+// when anything changed. True when it did.
+bool inspector_update(Inspector& inspector);
+// Refines the Julia set to full resolution and redraws: the last picture.
+void inspector_settle(Inspector& inspector);

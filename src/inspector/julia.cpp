@@ -1,0 +1,441 @@
+#include "julia.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+// Four doubles a vector, four vectors in flight: enough independent
+// multiplies to cover their latency. On x86-64 the kernel is built twice,
+// for AVX2 and for the SSE2 every such processor has, and the loader picks.
+#if defined(__GNUC__)
+#define JULIA_VECTOR 1
+typedef double VecDouble __attribute__((vector_size(32)));
+typedef long long VecMask __attribute__((vector_size(32)));
+constexpr int vector_lanes = 4;
+constexpr int vectors_in_flight = 4;
+constexpr int group_points = vector_lanes * vectors_in_flight;
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define JULIA_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define JULIA_CLONES
+#endif
+#endif
+
+double julia_plane_x(int column, int size) {
+    return -julia_extent + (column + 0.5) * (2 * julia_extent / size);
+}
+
+double julia_plane_y(int row, int size) {
+    return julia_extent - (row + 0.5) * (2 * julia_extent / size);
+}
+
+double julia_bailout(double c_re, double c_im) {
+    return std::max(4.0, c_re * c_re + c_im * c_im);
+}
+
+// The reference loop: the kernel below does exactly these operations, in
+// this order, so both give the same counts bit for bit. Tests and iterates z
+// from step n to step end; true with *count and *radius (|z|^2) when it
+// escapes on the way, else z is left at step end.
+static bool iterate_scalar(double c_re, double c_im, double bailout, double& zr, double& zi, int n,
+                           int end, uint16_t* count, float* radius) {
+    for (; n < end; ++n) {
+        const double zr2 = zr * zr, zi2 = zi * zi, r2 = zr2 + zi2;
+        if (!(r2 <= bailout)) {
+            *count = static_cast<uint16_t>(n);
+            *radius = static_cast<float>(r2);
+            return true;
+        }
+        zi = (zr + zr) * zi + c_im;
+        zr = zr2 - zi2 + c_re;
+    }
+    return false;
+}
+
+static void escape_scalar(double c_re, double c_im, double x, double y, double bailout,
+                          uint16_t* count, float* radius) {
+    double zr = x, zi = y;
+    if (iterate_scalar(c_re, c_im, bailout, zr, zi, 0, julia_iterations, count, radius)) return;
+    *count = julia_iterations;
+    *radius = 0;
+}
+
+#if JULIA_VECTOR
+namespace {
+
+// The lanes' orbits between blocks of iterations, in memory, where the
+// refill below reaches single lanes.
+struct Lanes {
+    VecDouble zr[vectors_in_flight], zi[vectors_in_flight], radius[vectors_in_flight];
+    VecMask active[vectors_in_flight]; // still inside the bailout
+    VecMask steps[vectors_in_flight];  // iterations survived
+    VecMask taken[vectors_in_flight];  // working on a point
+    int point[vectors_in_flight][vector_lanes]; // which one
+};
+
+// Eight plain iterations of every lane. Beyond the bailout an orbit only
+// grows, so one test after them tells whether a lane escaped among them; if
+// one did, the lanes are left as they were and false returned, for
+// tested_block to go through those steps one test at a time.
+//
+// A lane fewer than eight steps from the end counts to the end at most: its
+// point escaped at none of the tests left, or the block is done again.
+inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, double c_re, double c_im,
+                                                       double bailout) {
+    constexpr int V = vectors_in_flight;
+    const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
+    const VecMask full = VecMask{} + julia_iterations;
+    // Copies the compiler keeps in registers: every index is a constant.
+    VecDouble zr[V], zi[V];
+    VecMask escaped = VecMask{};
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        zr[v] = lanes.zr[v];
+        zi[v] = lanes.zi[v];
+    }
+    for (int k = 0; k < 8; ++k) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            const VecDouble zr2 = zr[v] * zr[v], zi2 = zi[v] * zi[v];
+            zi[v] = (zr[v] + zr[v]) * zi[v] + ci;
+            zr[v] = zr2 - zi2 + cr;
+        }
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v)
+        escaped |= lanes.active[v] & ~(VecMask)(zr[v] * zr[v] + zi[v] * zi[v] <= limit);
+    if (escaped[0] | escaped[1] | escaped[2] | escaped[3]) return false;
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        lanes.zr[v] = zr[v];
+        lanes.zi[v] = zi[v];
+        const VecMask steps = lanes.steps[v] + (lanes.active[v] & 8);
+        lanes.steps[v] = steps > full ? full : steps;
+    }
+    return true;
+}
+
+// Four iterations with a test before each, as the scalar loop does them; an
+// escaped lane stops counting and keeps the |z|^2 it escaped with, and goes
+// on iterating (to infinity or NaN, which compare as outside) until it is
+// refilled. True when a lane escaped.
+inline __attribute__((always_inline)) bool tested_block(Lanes& lanes, double c_re, double c_im,
+                                                        double bailout) {
+    constexpr int V = vectors_in_flight;
+    const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
+    VecDouble zr[V], zi[V], radius[V];
+    VecMask active[V], steps[V], escaped = VecMask{};
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        zr[v] = lanes.zr[v];
+        zi[v] = lanes.zi[v];
+        radius[v] = lanes.radius[v];
+        steps[v] = lanes.steps[v];
+        active[v] = lanes.active[v];
+    }
+    for (int k = 0; k < 4; ++k) {
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            const VecDouble zr2 = zr[v] * zr[v], zi2 = zi[v] * zi[v], r2 = zr2 + zi2;
+            radius[v] = active[v] ? r2 : radius[v];
+            active[v] &= (VecMask)(r2 <= limit);
+            steps[v] -= active[v];
+            zi[v] = (zr[v] + zr[v]) * zi[v] + ci;
+            zr[v] = zr2 - zi2 + cr;
+        }
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        escaped |= lanes.active[v] & ~active[v];
+        lanes.zr[v] = zr[v];
+        lanes.zi[v] = zi[v];
+        lanes.radius[v] = radius[v];
+        lanes.steps[v] = steps[v];
+        lanes.active[v] = active[v];
+    }
+    return escaped[0] | escaped[1] | escaped[2] | escaped[3];
+}
+
+} // namespace
+
+// Points through the lanes: a lane whose point has escaped or used up its
+// iterations takes the next point after the block, so that no lane idles
+// while a slow neighbour finishes; only the last few points of the list run
+// in lanes left empty.
+JULIA_CLONES
+static int escape_lanes(double c_re, double c_im, const double* x, const double* y, int count,
+                        uint16_t* counts, float* radii) {
+    const double bailout = julia_bailout(c_re, c_im);
+    Lanes lanes;
+    int next = 0, busy = 0;
+    // Too few points to fill the lanes: the scalar loop does them.
+    if (count < group_points) return 0;
+    auto take_next = [&](int v, int lane) {
+        // Points that escape within the first few steps never need a lane:
+        // the plain loop does them as fast, and a lane's refill costs more.
+        constexpr int head_steps = 4;
+        double zr = 0, zi = 0;
+        bool more = false;
+        while (next < count && !more) {
+            zr = x[next];
+            zi = y[next];
+            more = !iterate_scalar(c_re, c_im, bailout, zr, zi, 0, head_steps, &counts[next], &radii[next]);
+            next += !more;
+        }
+        lanes.point[v][lane] = more ? next : -1;
+        lanes.taken[v][lane] = more ? -1 : 0;
+        lanes.zr[v][lane] = zr;
+        lanes.zi[v][lane] = zi;
+        lanes.radius[v][lane] = 0;
+        lanes.active[v][lane] = more ? -1 : 0;
+        lanes.steps[v][lane] = more ? head_steps : 0;
+        next += more;
+        busy += more;
+    };
+    for (int v = 0; v < vectors_in_flight; ++v)
+        for (int lane = 0; lane < vector_lanes; ++lane) take_next(v, lane);
+    const VecMask full = VecMask{} + julia_iterations;
+    // Where points escape often, plain blocks would mostly be done again.
+    bool escaping = true;
+    while (busy > 0) {
+        if (escaping || !plain_block(lanes, c_re, c_im, bailout))
+            escaping = tested_block(lanes, c_re, c_im, bailout);
+        // Whole vectors first: most blocks end with no lane done.
+        VecMask done[vectors_in_flight], any = VecMask{};
+        for (int v = 0; v < vectors_in_flight; ++v) {
+            done[v] = lanes.taken[v] & (~lanes.active[v] | (VecMask)(lanes.steps[v] == full));
+            any |= done[v];
+        }
+        if (!(any[0] | any[1] | any[2] | any[3])) continue;
+        for (int v = 0; v < vectors_in_flight; ++v) {
+            for (int lane = 0; lane < vector_lanes; ++lane) {
+                if (!done[v][lane]) continue;
+                const int point = lanes.point[v][lane];
+                const int steps = static_cast<int>(lanes.steps[v][lane]);
+                counts[point] = static_cast<uint16_t>(steps);
+                radii[point] = steps == julia_iterations ? 0.0f : static_cast<float>(lanes.radius[v][lane]);
+                --busy;
+                take_next(v, lane);
+            }
+        }
+    }
+    return count;
+}
+#endif
+
+void julia_escape_scalar(double c_re, double c_im, const double* x, const double* y, int count,
+                         uint16_t* counts, float* radii) {
+    const double bailout = julia_bailout(c_re, c_im);
+    for (int k = 0; k < count; ++k) escape_scalar(c_re, c_im, x[k], y[k], bailout, &counts[k], &radii[k]);
+}
+
+void julia_escape(double c_re, double c_im, const double* x, const double* y, int count, uint16_t* counts,
+                  float* radii) {
+    int done = 0;
+#if JULIA_VECTOR
+    done = escape_lanes(c_re, c_im, x, y, count, counts, radii);
+#endif
+    julia_escape_scalar(c_re, c_im, x + done, y + done, count - done, counts + done, radii + done);
+}
+
+namespace {
+
+using EscapeFunction = void (*)(double, double, const double*, const double*, int, uint16_t*, float*);
+
+void row_of_points(EscapeFunction escape, double c_re, double c_im, double y, int size, int first,
+                   int stride, int count, uint16_t* counts, float* radii) {
+    std::vector<double> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count), y);
+    for (int k = 0; k < count; ++k) xs[static_cast<size_t>(k)] = julia_plane_x(first + k * stride, size);
+    escape(c_re, c_im, xs.data(), ys.data(), count, counts, radii);
+}
+
+} // namespace
+
+void julia_points(double c_re, double c_im, double y, int size, int first, int stride, int count,
+                  uint16_t* counts, float* radii) {
+    row_of_points(julia_escape, c_re, c_im, y, size, first, stride, count, counts, radii);
+}
+
+void julia_points_scalar(double c_re, double c_im, double y, int size, int first, int stride, int count,
+                         uint16_t* counts, float* radii) {
+    row_of_points(julia_escape_scalar, c_re, c_im, y, size, first, stride, count, counts, radii);
+}
+
+// log2 of a positive, finite float to within 2e-3: its exponent, and a cubic
+// for the mantissa in [1, 2). The shading tells apart eighths of a step.
+static float rough_log2(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const float exponent = static_cast<float>(static_cast<int>(bits >> 23 & 0xff) - 127);
+    bits = (bits & 0x007fffff) | 0x3f800000;
+    float m;
+    std::memcpy(&m, &bits, sizeof m);
+    return exponent + ((0.15824870f * m - 1.05187502f) * m + 3.04788415f) * m - 2.15428368f;
+}
+
+static float smooth_escape(int count, float radius2, float inverse_log2_bailout) {
+    // n + 1 - log2(log|z| / log R): continuous across the bands of equal count.
+    return std::max(0.0f, count + 1 - rough_log2(rough_log2(radius2) * inverse_log2_bailout));
+}
+
+static float inverse_log2_bailout(double c_re, double c_im) {
+    return 1.0f / std::log2(static_cast<float>(julia_bailout(c_re, c_im)));
+}
+
+float julia_smooth(int count, float radius2, double c_re, double c_im) {
+    return smooth_escape(count, radius2, inverse_log2_bailout(c_re, c_im));
+}
+
+namespace {
+
+struct ShadeStop {
+    float at;
+    uint32_t rgb;
+};
+// Dark far out, light towards the boundary of K_c, so that the set stands
+// out and the trail's colours stay readable over most of it.
+const ShadeStop shade_stops[] = {
+    {0.00f, 0x050816}, {0.20f, 0x0d2456}, {0.36f, 0x1f5fa8}, {0.50f, 0x5aa8e0},
+    {0.64f, 0xc8e4f4}, {0.80f, 0xfff0c0}, {1.00f, 0xffa020},
+};
+
+uint32_t mix(uint32_t a, uint32_t b, float t) {
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const float ca = static_cast<float>((a >> shift) & 0xff), cb = static_cast<float>((b >> shift) & 0xff);
+        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+// The palette by escape time, eight entries a step: a lookup a pixel.
+constexpr int shade_per_step = 8;
+constexpr int shade_entries = (julia_iterations + 1) * shade_per_step + 1;
+
+struct ShadeTable {
+    uint32_t rgb[shade_entries];
+    ShadeTable() {
+        for (int n = 0; n < shade_entries; ++n) {
+            // logarithmic in the escape time: most of the plane escapes in a few steps
+            const float smooth = static_cast<float>(n) / shade_per_step;
+            const float t = std::log2(1.0f + smooth) / std::log2(2.0f + julia_iterations);
+            int s = 0;
+            while (shade_stops[s + 1].at < t) ++s;
+            const ShadeStop &a = shade_stops[s], &b = shade_stops[s + 1];
+            rgb[n] = mix(a.rgb, b.rgb, (t - a.at) / (b.at - a.at));
+        }
+    }
+};
+
+const ShadeTable shade_table;
+
+} // namespace
+
+uint32_t julia_shade(float smooth) {
+    const float at = std::clamp(smooth * shade_per_step, 0.0f, static_cast<float>(shade_entries - 1));
+    return shade_table.rgb[static_cast<int>(at)];
+}
+
+namespace {
+
+struct Pass {
+    JuliaImage* image;
+    int block;  // every block-th pixel of every block-th row
+    bool fresh; // nothing of the grid done yet; else the points of the coarser grid are
+};
+
+// Rows a task: enough points that the lanes' last stragglers cost little,
+// enough tasks for every core.
+constexpr int rows_per_task = 8;
+
+// The columns a row of the pass computes: all of the grid's on a fresh pass,
+// else those between the coarser grid's.
+void row_columns(const Pass& pass, int row, int* first, int* stride) {
+    *first = 0;
+    *stride = pass.block;
+    if (!pass.fresh && row % (2 * pass.block) == 0) {
+        *first = pass.block;
+        *stride = 2 * pass.block;
+    }
+}
+
+struct TaskPoints {
+    std::vector<double> x, y;
+    std::vector<int> column, row;
+    std::vector<uint16_t> counts;
+    std::vector<float> radii;
+};
+
+void render_rows(void* context, int task) {
+    const Pass& pass = *static_cast<const Pass*>(context);
+    JuliaImage& image = *pass.image;
+    const int size = image.size, block = pass.block, rows = size / block;
+    const int first_row = task * rows_per_task, last_row = std::min(first_row + rows_per_task, rows);
+    thread_local TaskPoints points;
+    const size_t most = static_cast<size_t>(rows_per_task) * static_cast<size_t>(size);
+    points.x.resize(most), points.y.resize(most), points.column.resize(most), points.row.resize(most);
+    points.counts.resize(most), points.radii.resize(most);
+    size_t count = 0;
+    for (int n = first_row; n < last_row; ++n) {
+        const int row = n * block;
+        const double y = julia_plane_y(row, size);
+        int first, stride;
+        row_columns(pass, row, &first, &stride);
+        for (int column = first; column < size; column += stride, ++count) {
+            points.x[count] = julia_plane_x(column, size);
+            points.y[count] = y;
+            points.column[count] = column;
+            points.row[count] = row;
+        }
+    }
+    julia_escape(image.c_re, image.c_im, points.x.data(), points.y.data(), static_cast<int>(count),
+                 points.counts.data(), points.radii.data());
+    const float inverse = inverse_log2_bailout(image.c_re, image.c_im);
+    for (size_t k = 0; k < count; ++k) {
+        const uint16_t n = points.counts[k];
+        const uint32_t rgb =
+            n == julia_iterations ? julia_interior : julia_shade(smooth_escape(n, points.radii[k], inverse));
+        const size_t at = static_cast<size_t>(points.row[k]) * size + static_cast<size_t>(points.column[k]);
+        for (int y = 0; y < block; ++y) {
+            std::fill_n(&image.counts[at + static_cast<size_t>(y) * size], block, n);
+            std::fill_n(&image.rgb[at + static_cast<size_t>(y) * size], block, rgb);
+        }
+    }
+}
+
+void run_pass(JuliaImage& image, int block, bool fresh, WorkerPool& pool) {
+    Pass pass{&image, block, fresh};
+    const int rows = image.size / block;
+    pool.run((rows + rows_per_task - 1) / rows_per_task, render_rows, &pass);
+}
+
+void prepare(JuliaImage& image, double c_re, double c_im, int size) {
+    assert(size > 0 && size % 8 == 0 && size <= julia_max_size);
+    image.size = size;
+    image.c_re = c_re;
+    image.c_im = c_im;
+    image.counts.resize(static_cast<size_t>(size) * size);
+    image.rgb.resize(static_cast<size_t>(size) * size);
+}
+
+} // namespace
+
+void julia_render(JuliaImage& image, double c_re, double c_im, WorkerPool& pool) {
+    prepare(image, c_re, c_im, image.size ? image.size : julia_size);
+    run_pass(image, 1, true, pool);
+}
+
+void julia_start(JuliaProgress& progress, double c_re, double c_im, int size) {
+    prepare(progress.image, c_re, c_im, size);
+    progress.block = 0;
+}
+
+bool julia_refine(JuliaProgress& progress, WorkerPool& pool) {
+    if (progress.block == 1) return false;
+    const bool fresh = progress.block == 0;
+    progress.block = fresh ? 8 : progress.block / 2;
+    run_pass(progress.image, progress.block, fresh, pool);
+    return true;
+}

@@ -1,0 +1,62 @@
+// The filled Julia set K_c of z -> z^2 + c: escape counts over the square
+// [-julia_extent, julia_extent]^2, shaded with a smooth palette, rendered on
+// a worker pool with the inner loop vectorised.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "worker_pool.h"
+
+constexpr int julia_size = 512;        // the inspector's panel, in pixels a side
+constexpr int julia_max_size = 1024;
+constexpr int julia_iterations = 256;  // a count of julia_iterations: inside K_c
+constexpr double julia_extent = 2.0;   // K_c lies in |z| <= max(2, |c|)
+constexpr uint32_t julia_interior = 0x000000; // 0xRRGGBB of K_c itself
+
+struct JuliaImage {
+    int size = 0; // pixels a side, a multiple of 8 up to julia_max_size
+    double c_re = 0, c_im = 0;
+    std::vector<uint16_t> counts; // row by row, top row at +julia_extent i
+    std::vector<uint32_t> rgb;    // 0xRRGGBB, the same layout
+};
+
+// The plane point at the centre of a pixel; rows grow downwards.
+double julia_plane_x(int column, int size);
+double julia_plane_y(int row, int size);
+// |z|^2 beyond which an orbit never comes back: max(2, |c|)^2.
+double julia_bailout(double c_re, double c_im);
+
+// The escape counts of the points (x[k], y[k]) for k in 0..count-1 into
+// counts, and |z|^2 on escape into radii: the vector kernel where the
+// compiler has one, the scalar loop for what it leaves.
+void julia_escape(double c_re, double c_im, const double* x, const double* y, int count,
+                  uint16_t* counts, float* radii);
+// The same with the plain scalar loop only: the floor the kernel is measured against.
+void julia_escape_scalar(double c_re, double c_im, const double* x, const double* y, int count,
+                         uint16_t* counts, float* radii);
+
+// The same for the points (julia_plane_x(first + k * stride), y) for
+// k in 0..count-1, one row of the picture.
+void julia_points(double c_re, double c_im, double y, int size, int first, int stride,
+                  int count, uint16_t* counts, float* radii);
+void julia_points_scalar(double c_re, double c_im, double y, int size, int first, int stride,
+                         int count, uint16_t* counts, float* radii);
+
+// The continuous escape time of an escape after count steps with |z|^2 = radius2.
+float julia_smooth(int count, float radius2, double c_re, double c_im);
+uint32_t julia_shade(float smooth); // 0xRRGGBB outside K_c
+
+// Every pixel of image (its size set) for c, in one pass.
+void julia_render(JuliaImage& image, double c_re, double c_im, WorkerPool& pool);
+
+// The same in four passes, one each frame: every 8th pixel, then every 4th,
+// 2nd and all, each pass filling the blocks that the next one refines, and
+// no pixel computed twice.
+struct JuliaProgress {
+    JuliaImage image;
+    int block = 0; // the side of the blocks shown: 0 nothing yet, 1 done
+};
+void julia_start(JuliaProgress& progress, double c_re, double c_im, int size = julia_size);
+// Renders the next pass; false when the image was already whole.
+bool julia_refine(JuliaProgress& progress, WorkerPool& pool);

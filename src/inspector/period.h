@@ -1,0 +1,64 @@
+// The cycle an orbit settles into, found from the stream of its points as the
+// program stores them, at a cost of one comparison a step.
+//
+// The stored orbit is a function of the stored point before it and of c
+// alone (the step rounds to double every time), so it is a map on a finite
+// set: the first exact repeat proves the orbit periodic from there on, with
+// exactly that period, and no tolerance can make up a cycle. An attracting
+// cycle reaches such a repeat because rounding errors shrink by |multiplier|
+// each turn; near an indifferent one that takes very long, and no cycle is
+// reported until it happens.
+//
+// Rounding can also leave the stored orbit circling a few last bits around
+// the true cycle, with a multiple of its period: the period reported is the
+// smallest divisor of the stored one at which the stored cycle repeats to
+// within cycle_blur.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+enum class CycleKind : uint8_t { attracting, indifferent, repelling };
+
+// |multiplier| within this of 1 counts as indifferent. The stored orbit can
+// only lock into a cycle whose multiplier is that close to 1 when the
+// per-turn change has dropped below the last bit, about 1e-8 away.
+constexpr double cycle_indifference = 1e-6;
+// Relative distance under which two points of a stored cycle are one point of
+// the true cycle: rounding noise (1e-16, grown by at most 1 / (1 - |multiplier|)
+// while the cycle attracts clearly) lies far below, and cycle points this
+// close would share a pixel on any screen.
+constexpr double cycle_blur = 1e-9;
+// Stored cycles longer than this are reported as they are, not reduced.
+constexpr uint64_t cycle_reduce_max = 8192;
+
+struct CyclePoint {
+    double re, im;
+};
+
+struct CycleSearch {
+    bool started = false;
+    CyclePoint reference{};  // Brent's tortoise
+    uint64_t power = 1;      // the tortoise moves every power steps
+    uint64_t since = 0;      // steps since it last moved
+    uint64_t period = 0;     // a repeat was seen after this many steps
+    std::vector<CyclePoint> turn; // the points of one turn after the repeat
+    uint64_t measured = 0;   // of them, those seen
+    double log_multiplier = 0; // the sum of log |2 z_k| over the turn
+    bool confirmed = false;
+    uint64_t true_period = 0;
+};
+
+struct Cycle {
+    uint64_t period;
+    double multiplier; // |prod 2 z_k| over the cycle
+    CycleKind kind;
+};
+
+// Brent's cycle detection, one point at a time: the reference point is
+// replaced at steps 1, 2, 4, 8, ... after it was taken, and a cycle of period
+// p is seen within about twice the longer of p and the orbit's run-in.
+void cycle_step(CycleSearch& search, double z_re, double z_im);
+// True with *cycle once a cycle was found and measured over one whole turn.
+bool cycle_found(const CycleSearch& search, Cycle* cycle);
+CycleKind cycle_kind(double multiplier);

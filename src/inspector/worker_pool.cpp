@@ -1,0 +1,61 @@
+#include "worker_pool.h"
+
+#include <cassert>
+
+WorkerPool::WorkerPool(int threads) {
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    if (threads <= 0) threads = 1;
+    workers_.reserve(static_cast<size_t>(threads - 1));
+    for (int n = 1; n < threads; ++n) workers_.emplace_back([this] { work(); });
+}
+
+WorkerPool::~WorkerPool() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quitting_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+void WorkerPool::take_tasks() {
+    for (int i = next_.fetch_add(1, std::memory_order_relaxed); i < count_;
+         i = next_.fetch_add(1, std::memory_order_relaxed))
+        task_(context_, i);
+}
+
+void WorkerPool::work() {
+    uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return quitting_ || generation_ != seen; });
+            if (quitting_) return;
+            seen = generation_;
+        }
+        take_tasks();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--working_ == 0) finished_.notify_one();
+    }
+}
+
+void WorkerPool::run(int count, void (*task)(void*, int), void* context) {
+    assert(count >= 0 && task);
+    if (workers_.empty() || count <= 1) {
+        for (int i = 0; i < count; ++i) task(context, i);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        task_ = task;
+        context_ = context;
+        count_ = count;
+        next_.store(0, std::memory_order_relaxed);
+        working_ = static_cast<int>(workers_.size());
+        ++generation_;
+    }
+    wake_.notify_all();
+    take_tasks();
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return working_ == 0; });
+}

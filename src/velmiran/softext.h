@@ -1,0 +1,272 @@
+// The x87's extended format in software: a 64-bit significand with its
+// integer bit explicit and a 15-bit exponent, every result the FPU gives in
+// its default modes (round to nearest even, 64-bit precision, exceptions
+// masked) reproduced bit for bit with integer arithmetic alone. The common
+// case, normal operands of moderate exponents, is inline; zeros, subnormals,
+// infinities, NaNs and the far ends of the range go out of line.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+struct softext {
+    uint64_t m = 0; // the significand; bit 63, the integer bit, is set in every normal number
+    int32_t e = 0;  // biased as the x87 stores it: 0 zero or subnormal, 0x7fff infinite or NaN
+    uint32_t s = 0; // 1: negative
+
+    softext() = default;
+    softext(double d);                // exact, as the FPU loads a double
+    explicit softext(int32_t i);      // exact, as the FPU loads an integer
+    explicit operator double() const; // rounded to nearest even, as the FPU stores one
+
+    static softext frombits(uint16_t signexp, uint64_t significand);
+    uint16_t signexp() const { return static_cast<uint16_t>(s << 15 | static_cast<uint32_t>(e)); }
+};
+
+// The hot operations are forced inline: a call's shuffle of operands costs
+// as much as the operation.
+#if defined(__GNUC__)
+#define SOFTEXT_INLINE inline __attribute__((always_inline))
+#else
+#define SOFTEXT_INLINE inline
+#endif
+
+enum : int32_t { softext_bias = 16383, softext_maxexp = 0x7fff };
+constexpr uint64_t softext_top = uint64_t(1) << 63;
+
+// Out of line: results beyond the normal range, and conversions of what is not a normal number.
+softext softext_pack(uint32_t s, int32_t e, uint64_t hi, uint64_t lo);
+softext softext_fromdoublespecial(uint64_t bits);
+uint64_t softext_todoublespecial(softext v);
+
+SOFTEXT_INLINE bool softext_isnan(softext v) { return v.e == softext_maxexp && v.m != softext_top; }
+
+// Leading zeros of a non-zero word. VELMIRAN_SOFTEXT_PORTABLE takes the
+// fallbacks of this and the product even where the compiler has better, to
+// test them.
+SOFTEXT_INLINE int softext_clz(uint64_t v) {
+#if defined(__GNUC__) && !defined(VELMIRAN_SOFTEXT_PORTABLE)
+    return __builtin_clzll(v);
+#else
+    int n = 0;
+    for (uint64_t bit = softext_top; !(v & bit); bit >>= 1) n++;
+    return n;
+#endif
+}
+
+// The full 128-bit product of two 64-bit words, high word first.
+SOFTEXT_INLINE void softext_mul128(uint64_t a, uint64_t b, uint64_t* hi, uint64_t* lo) {
+#if defined(__SIZEOF_INT128__) && !defined(VELMIRAN_SOFTEXT_PORTABLE)
+    __extension__ typedef unsigned __int128 u128;
+    const u128 p = static_cast<u128>(a) * b;
+    *hi = static_cast<uint64_t>(p >> 64);
+    *lo = static_cast<uint64_t>(p);
+#else
+    const uint64_t al = a & 0xffffffffu, ah = a >> 32, bl = b & 0xffffffffu, bh = b >> 32;
+    const uint64_t ll = al * bl, lh = al * bh, hl = ah * bl, hh = ah * bh;
+    const uint64_t mid = (ll >> 32) + (lh & 0xffffffffu) + (hl & 0xffffffffu);
+    *lo = (mid << 32) | (ll & 0xffffffffu);
+    *hi = hh + (lh >> 32) + (hl >> 32) + (mid >> 32);
+#endif
+}
+
+// Rounds hi:lo, hi normalised, to the 64 bits of hi: to nearest, ties to even.
+// A carry out of the significand makes the next exponent's power of two,
+// which past the largest exponent is exactly the encoding of infinity.
+// Unchecked, e is known to lie in the normal range.
+template <bool checked>
+SOFTEXT_INLINE softext softext_round(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
+    if (checked && static_cast<uint32_t>(e - 1) >= softext_maxexp - 1)
+        return softext_pack(s, e, hi, lo);
+    // Up when lo, and half of hi's lowest bit, exceed a half: lo plus just
+    // under a half, plus that bit, then carries out of the word.
+    const uint64_t sum = lo + (softext_top - 1) + (hi & 1);
+    hi += sum < lo;
+    softext r;
+    r.s = s;
+    r.e = e;
+    r.m = hi;
+    if (hi == 0) {
+        r.m = softext_top;
+        r.e = e + 1;
+    }
+    return r;
+}
+
+softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my);
+
+// a + b for normalised significands, the exponents possibly below the normal
+// range (from subnormal operands). The larger magnitude, x, goes first; y is
+// shifted to align, its bits that fall below x's kept in a second word: exact
+// while the exponents lie less than 64 apart, the common case; farther apart
+// goes out of line. The order and a sum's carry are taken without branches,
+// being as good as random in an orbit, and all paths share one rounding, so
+// the inlined code stays small.
+template <bool checked>
+SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb,
+                                       int32_t eb, uint64_t mb) {
+    const bool swap = (ea < eb) | ((ea == eb) & (ma < mb));
+    const uint32_t sx = swap ? sb : sa;
+    const int32_t ex = swap ? eb : ea, ey = swap ? ea : eb;
+    const uint64_t mx = swap ? mb : ma, my = swap ? ma : mb;
+    const uint32_t d = static_cast<uint32_t>(ex - ey);
+    if (d >= 64) return softext_addfar(sx, ex, mx, sx ^ sa ^ sb, ey, my);
+    const uint64_t yhi = my >> d, ylo = (my << (63 - d)) << 1;
+    int32_t e = ex;
+    uint64_t hi, lo;
+    if (sa == sb) {
+        hi = mx + yhi;
+        const uint64_t carry = hi < mx;
+        lo = (ylo >> carry) | ((hi & carry) << 63) | (ylo & carry);
+        hi = (hi >> carry) | (carry << 63);
+        e += static_cast<int32_t>(carry);
+    } else {
+        lo = 0 - ylo;
+        hi = mx - yhi - (ylo != 0);
+        // They may cancel down to the second word, which is then exact; an
+        // exact zero is positive when rounding to nearest.
+        if (hi == 0) {
+            if (lo == 0) return softext{};
+            hi = lo;
+            lo = 0;
+            e -= 64;
+        }
+        const int n = softext_clz(hi);
+        hi = (hi << n) | ((lo >> 1) >> (63 - n));
+        lo <<= n;
+        e -= n;
+    }
+    return softext_round<checked>(sx, e, hi, lo);
+}
+
+template <bool checked>
+SOFTEXT_INLINE softext softext_mulcore(uint32_t s, int32_t ea, uint64_t ma, int32_t eb,
+                                       uint64_t mb) {
+    uint64_t hi, lo;
+    softext_mul128(ma, mb, &hi, &lo);
+    const int low = static_cast<int>(!(hi >> 63)); // 1.x times 1.y is below 2: one bit to the left
+    hi = (hi << low) | ((lo >> 63) & static_cast<uint64_t>(low));
+    lo <<= low;
+    return softext_round<checked>(s, ea + eb - softext_bias + 1 - low, hi, lo);
+}
+
+// Exponents this close to the bias make every sum and product of the two a
+// normal number, so one test of the operands stands for all range checks.
+constexpr int32_t softext_moderate = 8190;
+SOFTEXT_INLINE bool softext_inrange(softext a, softext b) {
+    constexpr uint32_t width = 2 * softext_moderate + 1;
+    return (static_cast<uint32_t>(a.e - (softext_bias - softext_moderate)) < width) &
+           (static_cast<uint32_t>(b.e - (softext_bias - softext_moderate)) < width);
+}
+
+SOFTEXT_INLINE bool softext_normal(softext v) {
+    return static_cast<uint32_t>(v.e - 1) < softext_maxexp - 1;
+}
+
+// Out of line: the operations beyond the moderate range.
+softext softext_addslow(softext a, softext b, bool subtract);
+softext softext_mulslow(softext a, softext b);
+
+// A zero and a normal number, as every step on the real axis has, stay
+// inline too.
+SOFTEXT_INLINE softext operator+(softext a, softext b) {
+    if (softext_inrange(a, b)) return softext_addcore<false>(a.s, a.e, a.m, b.s, b.e, b.m);
+    if (b.m == 0 && softext_normal(a)) return a;
+    if (a.m == 0 && softext_normal(b)) return b;
+    return softext_addslow(a, b, false);
+}
+
+SOFTEXT_INLINE softext operator-(softext a, softext b) {
+    if (softext_inrange(a, b)) return softext_addcore<false>(a.s, a.e, a.m, b.s ^ 1, b.e, b.m);
+    if (b.m == 0 && softext_normal(a)) return a;
+    if (a.m == 0 && softext_normal(b)) {
+        b.s ^= 1;
+        return b;
+    }
+    return softext_addslow(a, b, true);
+}
+
+SOFTEXT_INLINE softext operator*(softext a, softext b) {
+    if (softext_inrange(a, b)) return softext_mulcore<false>(a.s ^ b.s, a.e, a.m, b.e, b.m);
+    if ((a.m == 0 || b.m == 0) && a.e != softext_maxexp && b.e != softext_maxexp) {
+        softext zero;
+        zero.s = a.s ^ b.s;
+        return zero;
+    }
+    return softext_mulslow(a, b);
+}
+
+SOFTEXT_INLINE softext::softext(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const uint32_t exponent = static_cast<uint32_t>(bits >> 52) & 0x7ff;
+    if (exponent - 1 < 0x7fe) {
+        m = (bits << 11) | softext_top;
+        e = static_cast<int32_t>(exponent) + softext_bias - 1023;
+        s = static_cast<uint32_t>(bits >> 63);
+    } else if ((bits << 1) == 0) {
+        s = static_cast<uint32_t>(bits >> 63);
+    } else {
+        *this = softext_fromdoublespecial(bits);
+    }
+}
+
+SOFTEXT_INLINE softext::softext(int32_t i) {
+    if (i == 0) return;
+    const uint64_t magnitude = i < 0 ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);
+    const int n = softext_clz(magnitude);
+    m = magnitude << n;
+    e = softext_bias + 63 - n;
+    s = i < 0;
+}
+
+// A normal double takes the top 53 bits, rounded on the 11 below; adding the
+// significand, integer bit included, to the exponent one lower carries a
+// rounding overflow into the exponent, up to infinity.
+SOFTEXT_INLINE softext::operator double() const {
+    const int32_t exponent = e - softext_bias + 1023;
+    uint64_t bits;
+    if (static_cast<uint32_t>(exponent - 1) < 0x7fe) {
+        const uint64_t rest = m & 0x7ff;
+        uint64_t q = m >> 11;
+        q += (rest > 0x400) | ((rest == 0x400) & q);
+        bits = (static_cast<uint64_t>(s) << 63) + (static_cast<uint64_t>(exponent - 1) << 52) + q;
+    } else if (m == 0) {
+        bits = static_cast<uint64_t>(s) << 63;
+    } else {
+        bits = softext_todoublespecial(*this);
+    }
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// Toward zero, for values whose magnitude is below 2^63.
+SOFTEXT_INLINE int64_t truncated(softext v) {
+    const int32_t k = v.e - softext_bias;
+    if (k < 0) return 0;
+    const int64_t r = static_cast<int64_t>(v.m >> (63 - k));
+    return v.s ? -r : r;
+}
+
+SOFTEXT_INLINE bool softext_magless(softext a, softext b) {
+    return a.e < b.e || (a.e == b.e && a.m < b.m);
+}
+
+// Branches, not a branch-free key: in a mapping the signs and magnitudes
+// compared hardly ever change from one step to the next.
+SOFTEXT_INLINE bool softext_less(softext a, softext b) {
+    if (a.s != b.s) return a.s && (a.m | b.m) != 0; // -0 < +0 is false
+    return a.s ? softext_magless(b, a) : softext_magless(a, b);
+}
+
+SOFTEXT_INLINE bool operator<(softext a, softext b) {
+    return !softext_isnan(a) && !softext_isnan(b) && softext_less(a, b);
+}
+inline bool operator>(softext a, softext b) { return b < a; }
+SOFTEXT_INLINE bool operator<=(softext a, softext b) {
+    return !softext_isnan(a) && !softext_isnan(b) && !softext_less(b, a);
+}
+inline bool operator>=(softext a, softext b) { return b <= a; }
+inline bool operator==(softext a, softext b) { return a <= b && b <= a; }
+inline bool operator!=(softext a, softext b) { return !(a == b); }

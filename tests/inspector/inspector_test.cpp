@@ -1,0 +1,220 @@
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include "inspector.h"
+#include "png_rgb.h"
+
+namespace {
+
+// The program's trail colours by age and the PC palette.
+const int16_t trail_colours[16] = {0, 8, 1, 6, 4, 5, 9, 2, 3, 7, 12, 13, 11, 10, 14, 15};
+const uint32_t pc_palette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Feeds steps steps of the orbit of c from a restart, computed as the
+// program computes it; the orbit escapes once |z| passes escape_radius.
+// Returns the orbit's points.
+std::vector<OrbitPoint> feed_orbit(Inspector& in, uint64_t restart, double cr, double ci, uint64_t steps,
+                                   double escape_radius = 1e9) {
+    double zr = cr, zi = ci;
+    inspector_feed(in, OrbitSample{restart, 0, cr, ci, zr, zi, 0, 0, false});
+    std::vector<OrbitPoint> orbit = {{zr, zi}};
+    bool out = false;
+    for (uint64_t n = 1; n <= steps; ++n) {
+        if (!out) {
+            const long double r = zr, i = zi;
+            const double imag = static_cast<double>(i * (r * 2.0L) + ci);
+            zr = static_cast<double>(r * r - i * i + cr);
+            zi = imag;
+            out = std::hypot(zr, zi) > escape_radius;
+        }
+        inspector_feed(in, OrbitSample{restart, n, cr, ci, zr, zi, 0, 0, out});
+        orbit.push_back({zr, zi});
+    }
+    return orbit;
+}
+
+class InspectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(inspector_open(in, &error)) << error;
+        inspector_set_colours(in, trail_colours, pc_palette, 16);
+    }
+    uint32_t pixel(int x, int y) const {
+        return in.picture.pixels[static_cast<size_t>(y) * in.picture.width + x];
+    }
+    // Where the Julia panel shows plane point (re, im).
+    static int julia_column(double re) { return 8 + static_cast<int>((re + 2) / 4 * julia_size); }
+    static int julia_row(double im) { return 8 + static_cast<int>((2 - im) / 4 * julia_size); }
+    Inspector in;
+};
+
+TEST_F(InspectorTest, TrailColoursAreThePaletteEntriesByAge) {
+    for (int age = 0; age < 16; ++age) EXPECT_EQ(in.trail_rgb[age], pc_palette[trail_colours[age]]);
+    // Four colours take the numbers modulo 4, as the screen does.
+    const uint32_t cga[16] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
+    inspector_set_colours(in, trail_colours, cga, 4);
+    for (int age = 0; age < 16; ++age) EXPECT_EQ(in.trail_rgb[age], cga[trail_colours[age] % 4]);
+}
+
+TEST_F(InspectorTest, DrawsTheOrbitOverTheJuliaSetNewestOnTopAndMarked) {
+    // c = -1: the orbit goes -1, 0, -1, 0, ...; after 40 steps z = -1.
+    feed_orbit(in, 1, -1, 0, 40);
+    inspector_settle(in);
+    ASSERT_EQ(in.picture.width, inspector_width);
+    ASSERT_EQ(in.picture.height, inspector_height);
+    EXPECT_EQ(in.julia.block, 1);
+    const int row = julia_row(0);
+    // the segment between the two points, in the newest segment's white
+    EXPECT_EQ(pixel(julia_column(-0.5), row), 0xFFFFFFu);
+    // the ring around the newest point, and its centre left as it was
+    EXPECT_EQ(pixel(julia_column(-1) + 3, row - 1), 0xFFFFFFu);
+    EXPECT_EQ(pixel(julia_column(-1) - 3, row - 1), 0xFFFFFFu);
+    // away from the orbit, the Julia set's own pixels
+    const JuliaImage& julia = in.julia.image;
+    EXPECT_EQ(pixel(8, 8), julia.rgb[0]);
+    EXPECT_EQ(pixel(8 + 300, 8 + 100), julia.rgb[100 * julia_size + 300]);
+    EXPECT_EQ(julia.c_re, -1);
+    // the interior of the basilica around 0, above the orbit's line
+    EXPECT_EQ(pixel(julia_column(0), julia_row(0.2)), julia_interior);
+}
+
+TEST_F(InspectorTest, DrawsOrbitsOfOnePointAndOfPointsFarOff) {
+    // c = 0: every point is 0, and the magnified panel still needs a scale.
+    feed_orbit(in, 1, 0, 0, 30);
+    inspector_settle(in);
+    EXPECT_EQ(pixel(julia_column(0) + 3, julia_row(0) - 1), 0xFFFFFFu);
+    // Points no screen can hold, and ones that are not numbers at all.
+    const double far[][2] = {{1e300, -1e300}, {INFINITY, 0}, {NAN, 1}, {0.5, 1e-300}, {-3, 2}};
+    uint64_t n = 0;
+    for (const auto& z : far) inspector_feed(in, OrbitSample{2, n++, 0.1, 0.1, z[0], z[1], 0, 0, false});
+    inspector_settle(in);
+    EXPECT_EQ(in.kept, 5u);
+}
+
+TEST_F(InspectorTest, FollowsRestartsEscapesAndCycles) {
+    feed_orbit(in, 1, -1, 0, 100);
+    Cycle cycle{};
+    ASSERT_TRUE(cycle_found(in.cycle, &cycle));
+    EXPECT_EQ(cycle.period, 2u);
+    EXPECT_EQ(in.kept, 101u);
+    EXPECT_FALSE(in.escaped);
+
+    // A new c: the history, the cycle and the Julia set start again.
+    feed_orbit(in, 2, 0.6, 0.1, 30, 2.5);
+    EXPECT_EQ(in.julia.image.c_re, 0.6);
+    EXPECT_EQ(in.julia.block, 0);
+    EXPECT_FALSE(cycle_found(in.cycle, &cycle));
+    ASSERT_TRUE(in.escaped);
+    // After the escape the program's z stays where it went out: kept once.
+    EXPECT_EQ(in.kept, in.escape_step + 1);
+    EXPECT_EQ(in.step, 30u);
+    EXPECT_EQ(in.newest_n, in.escape_step);
+    EXPECT_GT(std::hypot(inspector_point(in, 0).re, inspector_point(in, 0).im), 2.5);
+
+    // More than the history holds: the newest are kept, in order.
+    const std::vector<OrbitPoint> orbit = feed_orbit(in, 3, -0.3, 0.6, 2000);
+    EXPECT_EQ(in.kept, 2001u);
+    EXPECT_EQ(in.newest_n, 2000u);
+    for (int k : {0, 1, 17, inspector_history - 1}) {
+        EXPECT_EQ(inspector_point(in, k).re, orbit[static_cast<size_t>(2000 - k)].re) << k;
+        EXPECT_EQ(inspector_point(in, k).im, orbit[static_cast<size_t>(2000 - k)].im) << k;
+    }
+
+    // A step that did not come (the inspector opened late): the history starts there.
+    inspector_feed(in, OrbitSample{3, 2005, -0.3, 0.6, 0.25, 0.5, 0, 0, false});
+    EXPECT_EQ(in.kept, 1u);
+    EXPECT_EQ(in.newest_n, 2005u);
+    EXPECT_FALSE(cycle_found(in.cycle, &cycle));
+}
+
+TEST_F(InspectorTest, RedrawsOnlyWhenSomethingChanged) {
+    feed_orbit(in, 1, -1, 0, 3);
+    int passes = 0;
+    while (inspector_update(in)) ++passes;
+    EXPECT_EQ(passes, 4); // the four passes of the Julia set
+    EXPECT_FALSE(inspector_update(in));
+    feed_orbit(in, 1, -1, 0, 4); // the same c: the Julia set stays
+    EXPECT_TRUE(inspector_update(in));
+    EXPECT_FALSE(inspector_update(in));
+}
+
+TEST_F(InspectorTest, TextIsMonospacedAndStaysInItsLine) {
+    const TextFont& font = in.font;
+    EXPECT_GT(font.line_height, 10);
+    EXPECT_EQ(text_width(font, "-0.12345678901234567"), 20 * text_width(font, "0"));
+    RgbImage image;
+    rgb_resize(image, 200, 40);
+    text_draw(image, font, 10, 12, "|z_n| gy", 0xFFFFFF);
+    int lit = 0, outside = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (!image.pixels[static_cast<size_t>(y) * image.width + x]) continue;
+            ++lit;
+            outside += x < 10 || x >= 10 + text_width(font, "|z_n| gy") || y < 12 || y >= 12 + font.line_height;
+        }
+    EXPECT_GT(lit, 30);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(InspectorOpen, AMissingFontIsAnErrorNamingIt) {
+    Inspector in;
+    std::string error;
+    EXPECT_FALSE(inspector_open(in, &error, "/nonexistent/font.ttf"));
+    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos) << error;
+}
+
+TEST(RgbPng, RoundTripsEveryPixel) {
+    RgbImage image;
+    rgb_resize(image, 13, 7);
+    for (size_t n = 0; n < image.pixels.size(); ++n)
+        image.pixels[n] = static_cast<uint32_t>(n * 0x0305A7 + n * n * 0x010101) & 0xFFFFFF;
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string error;
+    ASSERT_TRUE(rgb_png_write(file, image, &error)) << error;
+    std::rewind(file);
+    png_image back;
+    std::memset(&back, 0, sizeof back);
+    back.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_stdio(&back, file));
+    EXPECT_EQ(back.width, 13u);
+    EXPECT_EQ(back.height, 7u);
+    EXPECT_EQ(back.format & PNG_FORMAT_FLAG_COLOR, PNG_FORMAT_FLAG_COLOR);
+    back.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(back));
+    ASSERT_TRUE(png_image_finish_read(&back, nullptr, rgb.data(), 0, nullptr));
+    std::fclose(file);
+    for (size_t n = 0; n < image.pixels.size(); ++n)
+        ASSERT_EQ((rgb[3 * n] << 16 | rgb[3 * n + 1] << 8 | rgb[3 * n + 2]), image.pixels[n]) << n;
+}
+
+TEST(RgbLine, ClipsToItsRectangleAndReachesBothEnds) {
+    RgbImage image;
+    rgb_resize(image, 20, 10);
+    const RgbClip clip{2, 1, 15, 7};
+    rgb_line(image, clip, -100, 4, 100, 4.5, 0xFF); // far beyond both sides
+    rgb_line(image, clip, 5, 2, 5, 2, 0xFF00);      // a single point
+    int lit = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (image.pixels[static_cast<size_t>(y) * 20 + x]) {
+                ++lit;
+                EXPECT_TRUE(x >= 2 && x < 17 && y >= 1 && y < 8) << x << "," << y;
+            }
+    EXPECT_EQ(image.pixels[4 * 20 + 2], 0xFFu);
+    EXPECT_EQ(image.pixels[4 * 20 + 16], 0xFFu);
+    EXPECT_EQ(image.pixels[2 * 20 + 5], 0xFF00u);
+    EXPECT_EQ(lit, 16);
+}
+
+} // namespace

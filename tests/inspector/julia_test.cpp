@@ -1,0 +1,171 @@
+#include <complex>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "julia.h"
+
+namespace {
+
+// The slow way: std::complex, one pixel at a time, no vectors, no threads.
+int reference_count(std::complex<double> c, std::complex<double> z) {
+    const double bailout = std::max(4.0, std::norm(c));
+    for (int n = 0; n < julia_iterations; ++n) {
+        if (!(std::norm(z) <= bailout)) return n;
+        z = z * z + c;
+    }
+    return julia_iterations;
+}
+
+struct CaseC {
+    const char* name;
+    double re, im;
+    bool has_interior;
+};
+const CaseC cases[] = {
+    {"zero, the unit disc", 0, 0, true},
+    {"basilica", -1, 0, true},
+    {"real, in the cardioid", 0.2, 0, true},
+    {"real, parabolic", 0.25, 0, true},
+    {"minus two, a segment", -2, 0, false},
+    {"i, a dendrite", 0, 1, false},
+    {"rabbit", -0.1225611669, 0.7448617670, true},
+    {"complex, in the cardioid", -0.5, 0.25, true},
+    {"outside, a dust", 0.5, 0, false},
+    {"outside, beyond radius two", -2.5, 0.5, false},
+};
+
+WorkerPool& pool() {
+    static WorkerPool shared(4);
+    return shared;
+}
+
+TEST(Julia, CountsEqualTheSlowReferenceForEveryC) {
+    // The kernel does the reference's operations in its order, without fused
+    // multiply-adds, so no lane may differ: the tolerance is zero.
+    for (const CaseC& c : cases) {
+        JuliaImage image;
+        image.size = 136; // not a whole number of vector groups a row
+        julia_render(image, c.re, c.im, pool());
+        int differ = 0, interior = 0;
+        for (int row = 0; row < image.size; ++row)
+            for (int column = 0; column < image.size; ++column) {
+                const int count = image.counts[static_cast<size_t>(row) * image.size + column];
+                const std::complex<double> z(julia_plane_x(column, image.size),
+                                             julia_plane_y(row, image.size));
+                differ += count != reference_count({c.re, c.im}, z);
+                interior += count == julia_iterations;
+            }
+        EXPECT_EQ(differ, 0) << c.name;
+        EXPECT_EQ(interior > 0, c.has_interior) << c.name << ": " << interior << " interior pixels";
+    }
+}
+
+TEST(Julia, ZeroGivesExactlyTheUnitDisc) {
+    JuliaImage image;
+    image.size = julia_size;
+    julia_render(image, 0, 0, pool());
+    int wrong = 0;
+    for (int row = 0; row < image.size; ++row)
+        for (int column = 0; column < image.size; ++column) {
+            const double x = julia_plane_x(column, image.size), y = julia_plane_y(row, image.size);
+            const double r2 = x * x + y * y;
+            if (std::fabs(r2 - 1) < 1e-6) continue; // on the circle itself
+            const bool inside = image.counts[static_cast<size_t>(row) * image.size + column] == julia_iterations;
+            wrong += inside != (r2 < 1);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(Julia, PictureIsSymmetricUnderZToMinusZ) {
+    // K_c = -K_c, and the pixel grid is symmetric about 0 exactly: a flipped
+    // row or column shows at once for a c off the axes.
+    JuliaImage image;
+    image.size = 200;
+    julia_render(image, -0.1225611669, 0.7448617670, pool());
+    int asymmetric = 0, differs_from_mirror = 0;
+    const int n = image.size;
+    for (int row = 0; row < n; ++row)
+        for (int column = 0; column < n; ++column) {
+            const uint16_t here = image.counts[static_cast<size_t>(row) * n + column];
+            asymmetric += here != image.counts[static_cast<size_t>(n - 1 - row) * n + (n - 1 - column)];
+            differs_from_mirror += here != image.counts[static_cast<size_t>(row) * n + (n - 1 - column)];
+        }
+    EXPECT_EQ(asymmetric, 0);
+    EXPECT_GT(differs_from_mirror, 1000); // the rabbit is not symmetric left to right
+}
+
+TEST(Julia, KernelEqualsScalarLoopForAnyStrideAndTail) {
+    for (int count : {1, 15, 16, 17, 33, 64}) {
+        for (int stride : {1, 2, 3}) {
+            std::vector<uint16_t> vec(static_cast<size_t>(count)), scalar(vec.size());
+            std::vector<float> vec_r(vec.size()), scalar_r(vec.size());
+            julia_points(-0.8, 0.156, 0.1234, 256, 5, stride, count, vec.data(), vec_r.data());
+            julia_points_scalar(-0.8, 0.156, 0.1234, 256, 5, stride, count, scalar.data(), scalar_r.data());
+            EXPECT_EQ(vec, scalar) << count << " points, stride " << stride;
+            EXPECT_EQ(vec_r, scalar_r) << count << " points, stride " << stride;
+        }
+    }
+}
+
+TEST(Julia, ProgressiveRefinesInFourPassesToTheOnePassPicture) {
+    JuliaImage whole;
+    whole.size = julia_size;
+    julia_render(whole, -0.8, 0.156, pool());
+
+    JuliaProgress progress;
+    julia_start(progress, -0.8, 0.156);
+    ASSERT_TRUE(julia_refine(progress, pool()));
+    // The first pass: blocks of 8 x 8, each the colour of its corner pixel.
+    const JuliaImage& image = progress.image;
+    int wrong_blocks = 0;
+    for (int row = 0; row < julia_size; ++row)
+        for (int column = 0; column < julia_size; ++column) {
+            const size_t corner = static_cast<size_t>(row / 8 * 8) * julia_size + column / 8 * 8;
+            const size_t at = static_cast<size_t>(row) * julia_size + column;
+            wrong_blocks += image.counts[at] != whole.counts[corner] || image.rgb[at] != whole.rgb[corner];
+        }
+    EXPECT_EQ(wrong_blocks, 0);
+    int passes = 1;
+    while (julia_refine(progress, pool())) ++passes;
+    EXPECT_EQ(passes, 4);
+    EXPECT_EQ(progress.block, 1);
+    EXPECT_EQ(image.counts, whole.counts);
+    EXPECT_EQ(image.rgb, whole.rgb);
+
+    julia_start(progress, 0.3, 0.5);
+    EXPECT_EQ(progress.block, 0);
+    EXPECT_TRUE(julia_refine(progress, pool()));
+}
+
+TEST(Julia, ShadingIsSmoothAcrossBandsAndInteriorIsOneColour) {
+    // Continuous escape time for c = 0: a point that leaves after 5 steps just
+    // beyond |z| = 2 lies beside one that was just inside then and leaves a
+    // step later at |z|^2 = 16; the two shade alike.
+    const float low = julia_smooth(5, 4.0001f, 0, 0), high = julia_smooth(6, 15.999f, 0, 0);
+    EXPECT_NEAR(low, high, 0.01f);
+    EXPECT_LT(julia_smooth(3, 5.0f, 0, 0), julia_smooth(10, 5.0f, 0, 0));
+
+    JuliaImage image;
+    image.size = 64;
+    julia_render(image, -1, 0, pool());
+    for (size_t n = 0; n < image.counts.size(); ++n)
+        if (image.counts[n] == julia_iterations) ASSERT_EQ(image.rgb[n], julia_interior);
+        else ASSERT_NE(image.rgb[n], julia_interior);
+}
+
+TEST(WorkerPool, RunsEveryTaskOnceOnEveryPoolSize) {
+    for (int threads : {1, 2, 7}) {
+        WorkerPool workers(threads);
+        EXPECT_EQ(workers.threads(), threads);
+        for (int round = 0; round < 50; ++round) {
+            std::vector<std::atomic<int>> runs(97);
+            workers.run(97, [](void* context, int i) {
+                (*static_cast<std::vector<std::atomic<int>>*>(context))[static_cast<size_t>(i)]++;
+            }, &runs);
+            for (auto& r : runs) ASSERT_EQ(r.load(), 1) << threads << " threads";
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#!/bin/bash
+# Drives the inspector's window under Xvfb beside the program's own.
+# Usage: inspector_test.sh CASE VELMIRAN CLOSE_WINDOW
+#   follow      the inspector opens beside the window and, after each stage of
+#               keys, shows what --inspector-png of a headless run of them saves
+#   close       closing the inspector leaves the program running, answering keys,
+#               with no more threads than a run without it; closing the window ends it
+#   close-main  closing the program's window ends the run, inspector and all, with status 0
+#   idle        once drawn, the inspector lets the waiting program use no CPU
+#   pointer     a click or a drag in the inspector reaches the program not at all
+# Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
+set -u
+
+case_name=$1
+velmiran=$2
+close_window=$3
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+need() {
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+}
+
+# A private X server wide enough for both windows side by side.
+start_xvfb() {
+    need Xvfb xdotool convert import compare
+    Xvfb -displayfd 3 -screen 0 3200x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        grep -q '^[0-9]' "$work/display" 2>/dev/null && break
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        sleep 0.1
+    done
+    grep -q '^[0-9]' "$work/display" || fail "Xvfb gave no display number"
+    DISPLAY=":$(head -n1 "$work/display")"
+    export DISPLAY
+    export SDL_AUDIODRIVER=dummy
+}
+
+# Starts the program in a window ("$@": more options); sets window, and with
+# --inspector among the options, inspector to the inspector's window.
+start_window() {
+    "$velmiran" --scale 1 "$@" >"$work/stdout" 2>"$work/stderr" &
+    program_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran$' | head -n1)
+    [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
+    case " $* " in
+    *" --inspector "*)
+        inspector=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran inspector$' | head -n1)
+        [ -n "$inspector" ] || fail "no inspector window appeared; stderr: $(cat "$work/stderr")"
+        ;;
+    esac
+}
+
+press() {
+    xdotool key --window "$window" --delay 20 "$@" || fail "xdotool could not press $*"
+}
+
+wait_for_exit() {
+    for _ in $(seq 200); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+    wait "$program_pid"
+    status=$?
+    program_pid=""
+}
+
+# Waits (up to 20 s) until window $1 shows picture $2 exactly; $3 names the stage.
+expect_shows() {
+    local differing=""
+    for _ in $(seq 100); do
+        import -window "$1" "$work/shown.png" 2>/dev/null &&
+            differing=$(compare -metric AE "$work/shown.png" "$2" /dev/null 2>&1)
+        [ "$differing" = "0" ] && return 0
+        sleep 0.2
+    done
+    cp "$work/shown.png" "inspector-$case_name-failed.png" 2>/dev/null
+    fail "$3: the window differs from the headless picture in ${differing:-all} pixels" \
+        "(the window is in inspector-$case_name-failed.png)"
+}
+
+# The inspector's picture after a headless run of the key script $1, as $2.
+headless_inspector() {
+    "$velmiran" --headless --keys "$1" --inspector-png "$2" ||
+        fail "headless run with keys \"$1\" failed"
+}
+
+# The program's screen after a headless run of $1, as the 640 x 480 window shows it.
+headless_screen() {
+    "$velmiran" --headless --keys "$1" --png "$work/headless.png" ||
+        fail "headless run with keys \"$1\" failed"
+    convert "$work/headless.png" -filter point -resize "640x480!" "$2"
+}
+
+geometry() {
+    xdotool getwindowgeometry --shell "$1" | tr '\n' ' '
+}
+
+threads() {
+    ls "/proc/$program_pid/task" | wc -l
+}
+
+case "$case_name" in
+follow)
+    start_xvfb
+    start_window --inspector
+    eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/main_/')"
+    eval "$(xdotool getwindowgeometry --shell "$inspector" | sed 's/^/view_/')"
+    [ "$view_X" -eq $((main_X + main_WIDTH)) ] && [ "$view_Y" -eq "$main_Y" ] ||
+        fail "the inspector is not beside the window: $(geometry "$window") / $(geometry "$inspector")"
+    [ "$view_WIDTH" -gt 600 ] && [ "$view_HEIGHT" -gt 400 ] ||
+        fail "the inspector's window is too small: $(geometry "$inspector")"
+    # Pairs: the keys as a script names them, then as xdotool does.
+    script=""
+    set -- \
+        "" "" \
+        "s s s" "s s s" \
+        "Home*3 PgUp Up*16" "Home Home Home Prior Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up" \
+        "s*20" "s s s s s s s s s s s s s s s s s s s s" \
+        "End*3 Down*20 s*5" "End End End Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down s s s s s"
+    stage=0
+    while [ $# -gt 0 ]; do
+        script="$script $1"
+        stage=$((stage + 1))
+        # shellcheck disable=SC2086 # one xdotool key name a word
+        [ -n "$2" ] && press $2
+        shift 2
+        headless_inspector "$script" "$work/expected.png"
+        expect_shows "$inspector" "$work/expected.png" "stage $stage (keys:$script)"
+    done
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    ;;
+close)
+    start_xvfb
+    start_window
+    without=$(threads)
+    "$close_window" "$window"
+    wait_for_exit
+    start_window --inspector
+    press s s
+    headless_inspector "s s" "$work/expected.png"
+    expect_shows "$inspector" "$work/expected.png" "before closing"
+    "$close_window" "$inspector" || fail "could not ask the inspector to close"
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^velmiran inspector$' >/dev/null || break
+        sleep 0.1
+    done
+    xdotool search --onlyvisible --name '^velmiran inspector$' >/dev/null && fail "the inspector did not close"
+    kill -0 "$program_pid" 2>/dev/null || fail "closing the inspector ended the program"
+    press s Right s
+    headless_screen "s s s Right s" "$work/expected.png"
+    expect_shows "$window" "$work/expected.png" "after the inspector closed"
+    after=$(threads)
+    [ "$after" -le "$without" ] ||
+        fail "with the inspector closed the program runs $after threads, without it $without"
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    ;;
+close-main)
+    start_xvfb
+    start_window --inspector --keys "A"
+    sleep 0.5
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    [ -s "$work/stderr" ] && fail "the run wrote to stderr: $(cat "$work/stderr")"
+    ;;
+idle)
+    start_xvfb
+    start_window --inspector
+    press s
+    headless_inspector "s" "$work/expected.png"
+    expect_shows "$inspector" "$work/expected.png" "after s"
+    before=$(awk '{ print $14 + $15 }' "/proc/$program_pid/stat")
+    sleep 2
+    used=$(( $(awk '{ print $14 + $15 }' "/proc/$program_pid/stat") - before ))
+    echo "CPU time while waiting 2 s for a key: $used ticks of $(getconf CLK_TCK)/s"
+    [ "$used" -le 10 ] || fail "the waiting program used $used ticks of CPU in 2 s with the inspector open"
+    "$close_window" "$window"
+    wait_for_exit
+    ;;
+pointer)
+    start_xvfb
+    start_window --inspector
+    # Where the program's own window would take c to the click.
+    xdotool mousemove --window "$inspector" 300 200 click 1 ||
+        fail "xdotool could not click the inspector"
+    xdotool mousemove --window "$inspector" 200 100 mousedown 1 mousemove --window "$inspector" 250 150 \
+        mouseup 1 || fail "xdotool could not drag in the inspector"
+    press s s
+    headless_screen "s s" "$work/expected.png"
+    expect_shows "$window" "$work/expected.png" "after clicks in the inspector"
+    "$close_window" "$window"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "ok: $case_name"
