@@ -122,8 +122,7 @@ std::vector<StepPixels> recordsteps(CMPLX c) {
         ORBPNT p = orbit.cqhead->next;
         for (int age = 0; age < TRAIL_LENGTH; age++, p = p->next)
             if (p->ok)
-                s.segments[s.segment_count++] = {p->x1, p->y1, p->x2, p->y2,
-                                                 uint8_t(colors[age])};
+                s.segments[s.segment_count++] = {p->x1, p->y1, p->x2, p->y2, uint8_t(colors[age])};
         std::snprintf(s.counter, sizeof s.counter, "%s", string);
     }
     return steps;

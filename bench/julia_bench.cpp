@@ -34,7 +34,8 @@ double iterations_of(const Place& c) {
     return sum;
 }
 
-using EscapeFunction = void (*)(double, double, const double*, const double*, int, uint16_t*, float*);
+using EscapeFunction = void (*)(double, double, const double*, const double*, int, uint16_t*,
+                                float*);
 
 // The picture's points, eight rows at a time as the renderer hands them out.
 void all_rows(EscapeFunction escape, const Place& c) {
@@ -87,7 +88,8 @@ double seconds_per_pass(benchmark::State& state, Body body) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) body();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    return took.count() /
+           static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 void BM_VectorKernel(benchmark::State& state) {
@@ -119,7 +121,8 @@ void BM_FullRender(benchmark::State& state) {
     state.SetLabel(c.name);
     state.counters["iterations/s/core"] = benchmark::Counter(
         iterations_of(c) / threads, benchmark::Counter::kIsIterationInvariantRate);
-    if (one_thread[place] > 0) state.counters["of_linear"] = one_thread[place] / (threads * seconds);
+    if (one_thread[place] > 0)
+        state.counters["of_linear"] = one_thread[place] / (threads * seconds);
 }
 
 void thread_counts(benchmark::internal::Benchmark* b) {

@@ -41,6 +41,7 @@ const Screen screens[] = {
 
 // The explorer's commands first, then keys outside its table, then the pause
 // keys, so that the commands take a large share of the byte values.
+// clang-format off
 const uint16_t keys[] = {
     pckey::ctrl_break, pckey::R, pckey::r, pckey::star, pckey::kp_star, pckey::slash,
     pckey::left, pckey::right, pckey::up, pckey::down, pckey::home, pckey::end, pckey::pgup,
@@ -54,6 +55,7 @@ const uint16_t keys[] = {
     pckey::B, pckey::b, pckey::N, pckey::n, pckey::space, pckey::kp_minus, pckey::kp_plus,
     pckey::ins, pckey::del,
 };
+// clang-format on
 constexpr size_t key_count = sizeof keys / sizeof keys[0];
 
 // The counts of a script add up to at most this, which bounds the passes of a run.
@@ -239,8 +241,7 @@ std::string unquote(const char* line) {
 }
 
 TextScale textscale(void) {
-    return replay.charsize == 0 ? replay.user
-                                : TextScale{replay.charsize, 1, replay.charsize, 1};
+    return replay.charsize == 0 ? replay.user : TextScale{replay.charsize, 1, replay.charsize, 1};
 }
 
 bool samescale(TextScale a, TextScale b) {
@@ -307,7 +308,8 @@ void draw(const char* line) {
         if (n[0] > 0 && n[1] > 0 && n[2] > 0 && n[3] > 0) replay.user = {n[0], n[1], n[2], n[3]};
     } else if (startswith(line, "putpixel(")) {
         numbers(line, n, 3);
-        raster_pixel(canvas, n[0] + margin, n[1] + margin, static_cast<uint8_t>(n[2] & replay.mask));
+        raster_pixel(canvas, n[0] + margin, n[1] + margin,
+                     static_cast<uint8_t>(n[2] & replay.mask));
         drawnin(n[1], n[1]);
     } else if (startswith(line, "line(")) {
         numbers(line, n, 4);
@@ -316,13 +318,11 @@ void draw(const char* line) {
         drawnin(std::min(n[1], n[3]), std::max(n[1], n[3]));
     } else if (startswith(line, "bar(")) {
         numbers(line, n, 4);
-        raster_bar(canvas, n[0] + margin, n[1] + margin, n[2] + margin, n[3] + margin,
-                   replay.fill);
+        raster_bar(canvas, n[0] + margin, n[1] + margin, n[2] + margin, n[3] + margin, replay.fill);
         drawnin(std::min(n[1], n[3]), std::max(n[1], n[3]));
     } else if (startswith(line, "ellipse(")) {
         numbers(line, n, 6);
-        raster_ellipse(canvas, n[0] + margin, n[1] + margin, n[2], n[3], n[4], n[5],
-                       replay.colour);
+        raster_ellipse(canvas, n[0] + margin, n[1] + margin, n[2], n[3], n[4], n[5], replay.colour);
         drawnin(n[1] - std::abs(n[5]), n[1] + std::abs(n[5]));
     } else if (startswith(line, "outtextxy(")) {
         numbers(line, n, 2);
@@ -367,8 +367,8 @@ void follow(const char* line) {
         // the screen the run works on, once the CGA adapter has been reopened
         const Framebuffer& fb = framebuffer();
         if (fb.width != replay.expected->width || fb.height != replay.expected->height)
-            fail("running on %dx%d, expected %dx%d", fb.width, fb.height,
-                 replay.expected->width, replay.expected->height);
+            fail("running on %dx%d, expected %dx%d", fb.width, fb.height, replay.expected->width,
+                 replay.expected->height);
         checkswitches();
         // every row now and then, for a write that went anywhere at all
         compare(++replay.keycalls % 16 == 0);
@@ -434,8 +434,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The run closes the trace when it ends; unbuffered, each line arrives
     // right after its call, while the screen shows what that call did.
-    trace_file = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, tracewrite, nullptr,
-                                                                  traceclose});
+    trace_file =
+        fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, tracewrite, nullptr, traceclose});
     if (!trace_file) fail("cannot open the trace");
     std::setvbuf(trace_file, nullptr, _IONBF, 0);
     int status = run(screen, keyscript(screen, data + 1, size - 1));

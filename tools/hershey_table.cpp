@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int first_char = 32; // glyphs run from ASCII 32 in file order
+constexpr int first_char = 32;  // glyphs run from ASCII 32 in file order
 constexpr int glyph_count = 95; // ' ' to '~'
 
 struct Point {

@@ -9,6 +9,7 @@ const int16_t colors[TRAIL_LENGTH] = {0, 8, 1, 6, 4, 5, 9, 2, 3, 7, 12, 13, 11, 
 // A rough outline of the set in units of 0.03 of the plane, y growing down the
 // screen: the chain of discs on the real axis, the cardioid in four arcs, the
 // sides of its notch and the two period-3 bulbs.
+// clang-format off
 const int32_t samples[13][5] = {
     {-46, 0, 45, 315, 1},  {-43, 0, 45, 165, 3},   {-43, 0, 195, 315, 3},
     {-33, 0, 10, 165, 8},  {-33, 0, 195, 350, 8},  {-4, 1, 90, 172, 22},
@@ -16,6 +17,7 @@ const int32_t samples[13][5] = {
     {6, -5, 270, 360, 5},  {6, 5, 0, 90, 5},       {-3, -24, 270, 245, 3},
     {-3, 24, 120, 90, 3},
 };
+// clang-format on
 
 const IMAGE NOIMAGE = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -39,8 +41,8 @@ void drawsetout(const IMAGE* impnt) {
         const int32_t* ery = samples[ellindex];
         ellipse(static_cast<int16_t>(impnt->midx + tableunits(xdf, ery[0])),
                 static_cast<int16_t>(impnt->midy + tableunits(ydf, ery[1])),
-                static_cast<int16_t>(ery[2]), static_cast<int16_t>(ery[3]),
-                tableunits(xdf, ery[4]), tableunits(ydf, ery[4]));
+                static_cast<int16_t>(ery[2]), static_cast<int16_t>(ery[3]), tableunits(xdf, ery[4]),
+                tableunits(ydf, ery[4]));
     }
 }
 

@@ -71,8 +71,8 @@ int16_t find_builtin(int16_t driver, int16_t mode, ScreenMode* screen, std::stri
             return grOk;
         }
     }
-    *error = "driver " + std::to_string(driver) + " (" + file + ") has no mode " +
-             std::to_string(mode);
+    *error =
+        "driver " + std::to_string(driver) + " (" + file + ") has no mode " + std::to_string(mode);
     return grInvalidMode;
 }
 
@@ -211,8 +211,8 @@ int16_t drivers_install(const char* name, std::string* error) {
     bool valid = length >= 1 && length <= 8;
     for (size_t i = 0; i < length; i++) valid = valid && is_name_char(name[i]);
     if (!valid) {
-        *error = "invalid driver name " + trace_quote(name) +
-                 ": it must be 1 to 8 letters or digits";
+        *error =
+            "invalid driver name " + trace_quote(name) + ": it must be 1 to 8 letters or digits";
         return grInvalidDriver;
     }
     std::string key = upper(name);

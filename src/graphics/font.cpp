@@ -172,10 +172,11 @@ void font_draw_text(Framebuffer& fb, int x, int y, const char* text, TextScale s
     const ScaledFont& font = scaled_font(scale, fb.width);
     const int32_t* const offsets = font.offsets.data();
     const bool rows_inside = y + font.top >= 0 && y + font.bottom < fb.height;
-    uint8_t* const row = rows_inside ? fb.pixels.data() + static_cast<ptrdiff_t>(y) * fb.width
-                                     : nullptr;
+    uint8_t* const row =
+        rows_inside ? fb.pixels.data() + static_cast<ptrdiff_t>(y) * fb.width : nullptr;
     if (rows_inside && x + font.left >= 0 &&
-        x + static_cast<long>(std::strlen(text)) * font.widest + font.right_beyond_advance < fb.width) {
+        x + static_cast<long>(std::strlen(text)) * font.widest + font.right_beyond_advance <
+            fb.width) {
         uint8_t* pen = row + x;
         for (const char* c = text; *c; c++) {
             const GlyphPixels& gp = glyph_of(font, c);
@@ -188,8 +189,7 @@ void font_draw_text(Framebuffer& fb, int x, int y, const char* text, TextScale s
         const GlyphPixels& gp = glyph_of(font, c);
         if (rows_inside && x + gp.left >= 0 && x + gp.right < fb.width)
             store_pixels(row + x, offsets + gp.first, gp.count, colour);
-        else
-            clip_glyph(fb, x, y, font, gp, colour);
+        else clip_glyph(fb, x, y, font, gp, colour);
         x += gp.advance;
     }
 }

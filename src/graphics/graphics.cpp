@@ -46,8 +46,8 @@ bool closed(void) {
 uint8_t masked(int16_t colour) { return static_cast<uint8_t>(colour & g.colour_mask); }
 
 void update_text_scale(void) {
-    g.text_scale = g.text_charsize == 0 ? g.user_scale
-                                        : TextScale{g.text_charsize, 1, g.text_charsize, 1};
+    g.text_scale =
+        g.text_charsize == 0 ? g.user_scale : TextScale{g.text_charsize, 1, g.text_charsize, 1};
 }
 
 // Everything but the screen's memory starts afresh.

@@ -61,12 +61,11 @@ void walk_run(uint8_t* p, const MajorRun& r, int64_t first, int64_t last, int64_
 void draw_run(Framebuffer& fb, const MajorRun& r, uint8_t colour) {
     const int64_t D = r.dmajor, d = r.dminor;
     // Both ends on the screen, as trail lines nearly always are: no clipping.
-    if (r.major0 >= 0 && r.major0 + D < r.major_size && r.minor0 >= 0 &&
-        r.minor0 < r.minor_size) {
+    if (r.major0 >= 0 && r.major0 + D < r.major_size && r.minor0 >= 0 && r.minor0 < r.minor_size) {
         const int64_t minor_end = r.minor0 + r.sminor * d;
         if (minor_end >= 0 && minor_end < r.minor_size)
-            return walk_run(fb.pixels.data() + r.major0 * r.major_unit + r.minor0 * r.minor_unit,
-                            r, 0, D, D, colour);
+            return walk_run(fb.pixels.data() + r.major0 * r.major_unit + r.minor0 * r.minor_unit, r,
+                            0, D, D, colour);
     }
     int64_t first = std::max<int64_t>(0, -r.major0);
     int64_t last = std::min<int64_t>(D, r.major_size - 1 - r.major0);
@@ -99,17 +98,19 @@ static void raster_long_line(Framebuffer& fb, int x1, int y1, int x2, int y2, ui
             std::swap(x1, x2);
             std::swap(y1, y2);
         }
-        draw_run(fb, {x1, y1, x2 - x1, std::abs(y2 - y1), y2 >= y1 ? 1 : -1, fb.width, fb.height,
-                      1, row},
-                 colour);
+        draw_run(
+            fb,
+            {x1, y1, x2 - x1, std::abs(y2 - y1), y2 >= y1 ? 1 : -1, fb.width, fb.height, 1, row},
+            colour);
     } else {
         if (y2 < y1) {
             std::swap(x1, x2);
             std::swap(y1, y2);
         }
-        draw_run(fb, {y1, x1, y2 - y1, std::abs(x2 - x1), x2 >= x1 ? 1 : -1, fb.height, fb.width,
-                      row, 1},
-                 colour);
+        draw_run(
+            fb,
+            {y1, x1, y2 - y1, std::abs(x2 - x1), x2 >= x1 ? 1 : -1, fb.height, fb.width, row, 1},
+            colour);
     }
 }
 

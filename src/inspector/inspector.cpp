@@ -32,9 +32,9 @@ int samples_kept(const Inspector& in) {
 }
 
 struct Projection {
-    double x0, y0;    // the pixel of plane point (re0, im0)
+    double x0, y0; // the pixel of plane point (re0, im0)
     double re0, im0;
-    double scale;     // pixels per unit
+    double scale; // pixels per unit
     double px(double re) const { return x0 + (re - re0) * scale; }
     double py(double im) const { return y0 - (im - im0) * scale; }
 };
@@ -45,17 +45,22 @@ void mark_point(RgbImage& picture, const RgbClip& clip, double x, double y, uint
         for (int dx = -6; dx <= 6; ++dx) {
             const double r = std::hypot(dx, dy);
             const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
-            if (px < clip.x || px >= clip.x + clip.width || py < clip.y || py >= clip.y + clip.height) continue;
+            if (px < clip.x || px >= clip.x + clip.width || py < clip.y ||
+                py >= clip.y + clip.height)
+                continue;
             if (r >= 2.5 && r < 4.5) rgb_blend(picture, px, py, rgb, 255);
-            else if ((r >= 1.5 && r < 2.5) || (r >= 4.5 && r < 5.5)) rgb_blend(picture, px, py, 0, 160);
+            else if ((r >= 1.5 && r < 2.5) || (r >= 4.5 && r < 5.5))
+                rgb_blend(picture, px, py, 0, 160);
         }
 }
 
 // Grows box to hold the pixel at (x, y) with around pixels about it, inside clip.
 void hold(RgbClip& box, const RgbClip& clip, double x, double y, int around) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
-    const int left = static_cast<int>(std::clamp(x, double(clip.x), double(clip.x + clip.width - 1))) - around;
-    const int top = static_cast<int>(std::clamp(y, double(clip.y), double(clip.y + clip.height - 1))) - around;
+    const int left =
+        static_cast<int>(std::clamp(x, double(clip.x), double(clip.x + clip.width - 1))) - around;
+    const int top =
+        static_cast<int>(std::clamp(y, double(clip.y), double(clip.y + clip.height - 1))) - around;
     const int right = std::max(box.x + box.width, left + 2 * around + 1);
     const int bottom = std::max(box.y + box.height, top + 2 * around + 1);
     box.x = box.width ? std::min(box.x, left) : left;
@@ -75,7 +80,8 @@ RgbClip draw_trail(Inspector& in, const Projection& view, const RgbClip& clip) {
     // The oldest of the sixteen segments is the one the program erases.
     for (int age = std::min(kept - 1, inspector_trail - 1) - 1; age >= 0; --age) {
         const OrbitPoint &from = inspector_point(in, age + 1), &to = inspector_point(in, age);
-        const double x1 = view.px(from.re), y1 = view.py(from.im), x2 = view.px(to.re), y2 = view.py(to.im);
+        const double x1 = view.px(from.re), y1 = view.py(from.im), x2 = view.px(to.re),
+                     y2 = view.py(to.im);
         rgb_line(in.picture, clip, x1, y1, x2, y2, in.trail_rgb[inspector_trail - 1 - age]);
         if (std::isfinite(x1 + y1 + x2 + y2)) {
             hold(box, clip, x1, y1, 1);
@@ -99,8 +105,10 @@ bool draw_julia(Inspector& in) {
                       in.drawn_c_im == julia.c_im;
     const RgbClip panel{julia_x, julia_y, julia.size, julia.size};
     const RgbClip redo = same ? in.trail_box : panel;
-    const int left = std::max(redo.x, panel.x), right = std::min(redo.x + redo.width, panel.x + panel.width);
-    for (int y = std::max(redo.y, panel.y); y < std::min(redo.y + redo.height, panel.y + panel.height); ++y)
+    const int left = std::max(redo.x, panel.x),
+              right = std::min(redo.x + redo.width, panel.x + panel.width);
+    for (int y = std::max(redo.y, panel.y);
+         y < std::min(redo.y + redo.height, panel.y + panel.height); ++y)
         std::copy_n(&julia.rgb[static_cast<size_t>(y - julia_y) * julia.size + (left - julia_x)],
                     std::max(right - left, 0),
                     &in.picture.pixels[static_cast<size_t>(y) * in.picture.width + left]);
@@ -118,8 +126,9 @@ bool draw_julia(Inspector& in) {
 
 void draw_caption(Inspector& in) {
     char caption[128];
-    std::snprintf(caption, sizeof caption, "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s",
-                  julia_extent, julia_extent, julia_extent, julia_extent, julia_iterations,
+    std::snprintf(caption, sizeof caption,
+                  "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s", julia_extent,
+                  julia_extent, julia_extent, julia_extent, julia_iterations,
                   in.julia.block > 1 ? ", refining" : "");
     text_draw(in.picture, in.font, julia_x, julia_y + julia_size + 6, caption, label_colour);
 }
@@ -157,7 +166,8 @@ void draw_magnified(Inspector& in) {
         const OrbitPoint& z = inspector_point(in, k);
         const double px = view.px(z.re), py = view.py(z.im);
         if (px >= clip.x && px < clip.x + clip.width && py >= clip.y && py < clip.y + clip.height)
-            rgb_fill(in.picture, static_cast<int>(px) - 1, static_cast<int>(py) - 1, 3, 3, old_point_colour);
+            rgb_fill(in.picture, static_cast<int>(px) - 1, static_cast<int>(py) - 1, 3, 3,
+                     old_point_colour);
     }
     draw_trail(in, view, clip);
 
@@ -175,7 +185,8 @@ void draw_magnified(Inspector& in) {
     std::snprintf(label, sizeof label, "%.*fi", im_digits, bottom);
     text_draw(in.picture, in.font, x + 4, y + h - 3 - in.font.line_height, label, label_colour);
     std::snprintf(label, sizeof label, "the last %d points", shown);
-    text_draw(in.picture, in.font, x + (w - text_width(in.font, label)) / 2, below, label, label_colour);
+    text_draw(in.picture, in.font, x + (w - text_width(in.font, label)) / 2, below, label,
+              label_colour);
 }
 
 const char* kind_name(CycleKind kind) {
@@ -224,8 +235,8 @@ void draw_numbers(Inspector& in) {
     Cycle cycle;
     if (in.escaped) std::snprintf(text, sizeof text, "cycle: none, the orbit escaped");
     else if (cycle_found(in.cycle, &cycle))
-        std::snprintf(text, sizeof text, "cycle: period %" PRIu64 ", |multiplier| %.6g, %s", cycle.period,
-                      cycle.multiplier, kind_name(cycle.kind));
+        std::snprintf(text, sizeof text, "cycle: period %" PRIu64 ", |multiplier| %.6g, %s",
+                      cycle.period, cycle.multiplier, kind_name(cycle.kind));
     else std::snprintf(text, sizeof text, "cycle: none found yet");
     say(text_colour);
 }
@@ -233,13 +244,15 @@ void draw_numbers(Inspector& in) {
 // What changes from frame to frame is the trail over the Julia set and the
 // right-hand side; the rest is drawn again only with a new Julia picture.
 void draw(Inspector& in) {
-    const RgbClip right{julia_x + julia_size, 0, in.picture.width - julia_x - julia_size, in.picture.height};
+    const RgbClip right{julia_x + julia_size, 0, in.picture.width - julia_x - julia_size,
+                        in.picture.height};
     rgb_fill(in.picture, right.x, right.y, right.width, right.height, background);
     if (draw_julia(in)) {
         const int below_julia = julia_y + julia_size;
         rgb_fill(in.picture, 0, 0, julia_x, in.picture.height, background);
         rgb_fill(in.picture, julia_x, 0, julia_size, julia_y, background);
-        rgb_fill(in.picture, julia_x, below_julia, julia_size, in.picture.height - below_julia, background);
+        rgb_fill(in.picture, julia_x, below_julia, julia_size, in.picture.height - below_julia,
+                 background);
         draw_caption(in);
         in.changed_count = 0;
     } else {

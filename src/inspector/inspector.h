@@ -16,8 +16,8 @@
 
 constexpr int inspector_width = 1120;
 constexpr int inspector_height = 600;
-constexpr int inspector_history = 320;   // points kept of the current orbit, all magnified
-constexpr int inspector_trail = 16;      // segments of the trail, and rows of numbers
+constexpr int inspector_history = 320; // points kept of the current orbit, all magnified
+constexpr int inspector_trail = 16;    // segments of the trail, and rows of numbers
 
 struct OrbitPoint {
     double re, im;
@@ -35,9 +35,9 @@ struct Inspector {
     // z of consecutive steps, the newest at (kept - 1) % inspector_history:
     // small, since a sample comes with every step of the program.
     OrbitPoint history[inspector_history];
-    uint64_t kept = 0;      // points written to history
-    uint64_t newest_n = 0;  // the step of the newest point
-    uint64_t step = 0;      // the program's latest step
+    uint64_t kept = 0;     // points written to history
+    uint64_t newest_n = 0; // the step of the newest point
+    uint64_t step = 0;     // the program's latest step
     bool escaped = false;
     uint64_t escape_step = 0;
     CycleSearch cycle;

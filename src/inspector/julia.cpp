@@ -31,9 +31,7 @@ double julia_plane_y(int row, int size) {
     return julia_extent - (row + 0.5) * (2 * julia_extent / size);
 }
 
-double julia_bailout(double c_re, double c_im) {
-    return std::max(4.0, c_re * c_re + c_im * c_im);
-}
+double julia_bailout(double c_re, double c_im) { return std::max(4.0, c_re * c_re + c_im * c_im); }
 
 // The reference loop: the kernel below does exactly these operations, in
 // this order, so both give the same counts bit for bit. Tests and iterates z
@@ -69,9 +67,9 @@ namespace {
 // refill below reaches single lanes.
 struct Lanes {
     VecDouble zr[vectors_in_flight], zi[vectors_in_flight], radius[vectors_in_flight];
-    VecMask active[vectors_in_flight]; // still inside the bailout
-    VecMask steps[vectors_in_flight];  // iterations survived
-    VecMask taken[vectors_in_flight];  // working on a point
+    VecMask active[vectors_in_flight];          // still inside the bailout
+    VecMask steps[vectors_in_flight];           // iterations survived
+    VecMask taken[vectors_in_flight];           // working on a point
     int point[vectors_in_flight][vector_lanes]; // which one
 };
 
@@ -181,7 +179,8 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
         while (next < count && !more) {
             zr = x[next];
             zi = y[next];
-            more = !iterate_scalar(c_re, c_im, bailout, zr, zi, 0, head_steps, &counts[next], &radii[next]);
+            more = !iterate_scalar(c_re, c_im, bailout, zr, zi, 0, head_steps, &counts[next],
+                                   &radii[next]);
             next += !more;
         }
         lanes.point[v][lane] = more ? next : -1;
@@ -215,7 +214,8 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
                 const int point = lanes.point[v][lane];
                 const int steps = static_cast<int>(lanes.steps[v][lane]);
                 counts[point] = static_cast<uint16_t>(steps);
-                radii[point] = steps == julia_iterations ? 0.0f : static_cast<float>(lanes.radius[v][lane]);
+                radii[point] =
+                    steps == julia_iterations ? 0.0f : static_cast<float>(lanes.radius[v][lane]);
                 --busy;
                 take_next(v, lane);
             }
@@ -228,11 +228,12 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
 void julia_escape_scalar(double c_re, double c_im, const double* x, const double* y, int count,
                          uint16_t* counts, float* radii) {
     const double bailout = julia_bailout(c_re, c_im);
-    for (int k = 0; k < count; ++k) escape_scalar(c_re, c_im, x[k], y[k], bailout, &counts[k], &radii[k]);
+    for (int k = 0; k < count; ++k)
+        escape_scalar(c_re, c_im, x[k], y[k], bailout, &counts[k], &radii[k]);
 }
 
-void julia_escape(double c_re, double c_im, const double* x, const double* y, int count, uint16_t* counts,
-                  float* radii) {
+void julia_escape(double c_re, double c_im, const double* x, const double* y, int count,
+                  uint16_t* counts, float* radii) {
     int done = 0;
 #if JULIA_VECTOR
     done = escape_lanes(c_re, c_im, x, y, count, counts, radii);
@@ -242,12 +243,14 @@ void julia_escape(double c_re, double c_im, const double* x, const double* y, in
 
 namespace {
 
-using EscapeFunction = void (*)(double, double, const double*, const double*, int, uint16_t*, float*);
+using EscapeFunction = void (*)(double, double, const double*, const double*, int, uint16_t*,
+                                float*);
 
 void row_of_points(EscapeFunction escape, double c_re, double c_im, double y, int size, int first,
                    int stride, int count, uint16_t* counts, float* radii) {
     std::vector<double> xs(static_cast<size_t>(count)), ys(static_cast<size_t>(count), y);
-    for (int k = 0; k < count; ++k) xs[static_cast<size_t>(k)] = julia_plane_x(first + k * stride, size);
+    for (int k = 0; k < count; ++k)
+        xs[static_cast<size_t>(k)] = julia_plane_x(first + k * stride, size);
     escape(c_re, c_im, xs.data(), ys.data(), count, counts, radii);
 }
 
@@ -258,8 +261,8 @@ void julia_points(double c_re, double c_im, double y, int size, int first, int s
     row_of_points(julia_escape, c_re, c_im, y, size, first, stride, count, counts, radii);
 }
 
-void julia_points_scalar(double c_re, double c_im, double y, int size, int first, int stride, int count,
-                         uint16_t* counts, float* radii) {
+void julia_points_scalar(double c_re, double c_im, double y, int size, int first, int stride,
+                         int count, uint16_t* counts, float* radii) {
     row_of_points(julia_escape_scalar, c_re, c_im, y, size, first, stride, count, counts, radii);
 }
 
@@ -304,7 +307,8 @@ const ShadeStop shade_stops[] = {
 uint32_t mix(uint32_t a, uint32_t b, float t) {
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const float ca = static_cast<float>((a >> shift) & 0xff), cb = static_cast<float>((b >> shift) & 0xff);
+        const float ca = static_cast<float>((a >> shift) & 0xff),
+                    cb = static_cast<float>((b >> shift) & 0xff);
         out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
     }
     return out;
@@ -334,7 +338,8 @@ const ShadeTable shade_table;
 } // namespace
 
 uint32_t julia_shade(float smooth) {
-    const float at = std::clamp(smooth * shade_per_step, 0.0f, static_cast<float>(shade_entries - 1));
+    const float at =
+        std::clamp(smooth * shade_per_step, 0.0f, static_cast<float>(shade_entries - 1));
     return shade_table.rgb[static_cast<int>(at)];
 }
 
@@ -372,10 +377,12 @@ void render_rows(void* context, int task) {
     const Pass& pass = *static_cast<const Pass*>(context);
     JuliaImage& image = *pass.image;
     const int size = image.size, block = pass.block, rows = size / block;
-    const int first_row = task * rows_per_task, last_row = std::min(first_row + rows_per_task, rows);
+    const int first_row = task * rows_per_task,
+              last_row = std::min(first_row + rows_per_task, rows);
     thread_local TaskPoints points;
     const size_t most = static_cast<size_t>(rows_per_task) * static_cast<size_t>(size);
-    points.x.resize(most), points.y.resize(most), points.column.resize(most), points.row.resize(most);
+    points.x.resize(most), points.y.resize(most), points.column.resize(most),
+        points.row.resize(most);
     points.counts.resize(most), points.radii.resize(most);
     size_t count = 0;
     for (int n = first_row; n < last_row; ++n) {
@@ -395,9 +402,11 @@ void render_rows(void* context, int task) {
     const float inverse = inverse_log2_bailout(image.c_re, image.c_im);
     for (size_t k = 0; k < count; ++k) {
         const uint16_t n = points.counts[k];
-        const uint32_t rgb =
-            n == julia_iterations ? julia_interior : julia_shade(smooth_escape(n, points.radii[k], inverse));
-        const size_t at = static_cast<size_t>(points.row[k]) * size + static_cast<size_t>(points.column[k]);
+        const uint32_t rgb = n == julia_iterations
+                                 ? julia_interior
+                                 : julia_shade(smooth_escape(n, points.radii[k], inverse));
+        const size_t at =
+            static_cast<size_t>(points.row[k]) * size + static_cast<size_t>(points.column[k]);
         for (int y = 0; y < block; ++y) {
             std::fill_n(&image.counts[at + static_cast<size_t>(y) * size], block, n);
             std::fill_n(&image.rgb[at + static_cast<size_t>(y) * size], block, rgb);

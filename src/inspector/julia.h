@@ -8,10 +8,10 @@
 
 #include "worker_pool.h"
 
-constexpr int julia_size = 512;        // the inspector's panel, in pixels a side
+constexpr int julia_size = 512; // the inspector's panel, in pixels a side
 constexpr int julia_max_size = 1024;
-constexpr int julia_iterations = 256;  // a count of julia_iterations: inside K_c
-constexpr double julia_extent = 2.0;   // K_c lies in |z| <= max(2, |c|)
+constexpr int julia_iterations = 256;         // a count of julia_iterations: inside K_c
+constexpr double julia_extent = 2.0;          // K_c lies in |z| <= max(2, |c|)
 constexpr uint32_t julia_interior = 0x000000; // 0xRRGGBB of K_c itself
 
 struct JuliaImage {
@@ -38,8 +38,8 @@ void julia_escape_scalar(double c_re, double c_im, const double* x, const double
 
 // The same for the points (julia_plane_x(first + k * stride), y) for
 // k in 0..count-1, one row of the picture.
-void julia_points(double c_re, double c_im, double y, int size, int first, int stride,
-                  int count, uint16_t* counts, float* radii);
+void julia_points(double c_re, double c_im, double y, int size, int first, int stride, int count,
+                  uint16_t* counts, float* radii);
 void julia_points_scalar(double c_re, double c_im, double y, int size, int first, int stride,
                          int count, uint16_t* counts, float* radii);
 

@@ -74,7 +74,8 @@ CycleKind cycle_kind(double multiplier) {
 bool cycle_found(const CycleSearch& search, Cycle* cycle) {
     if (!search.confirmed) return false;
     // The stored turn goes round the true cycle period / true_period times.
-    const double turns = static_cast<double>(search.period) / static_cast<double>(search.true_period);
+    const double turns =
+        static_cast<double>(search.period) / static_cast<double>(search.true_period);
     const double multiplier = std::exp(search.log_multiplier / turns);
     *cycle = Cycle{search.true_period, multiplier, cycle_kind(multiplier)};
     return true;

@@ -38,13 +38,13 @@ struct CyclePoint {
 
 struct CycleSearch {
     bool started = false;
-    CyclePoint reference{};  // Brent's tortoise
-    uint64_t power = 1;      // the tortoise moves every power steps
-    uint64_t since = 0;      // steps since it last moved
-    uint64_t period = 0;     // a repeat was seen after this many steps
+    CyclePoint reference{};       // Brent's tortoise
+    uint64_t power = 1;           // the tortoise moves every power steps
+    uint64_t since = 0;           // steps since it last moved
+    uint64_t period = 0;          // a repeat was seen after this many steps
     std::vector<CyclePoint> turn; // the points of one turn after the repeat
-    uint64_t measured = 0;   // of them, those seen
-    double log_multiplier = 0; // the sum of log |2 z_k| over the turn
+    uint64_t measured = 0;        // of them, those seen
+    double log_multiplier = 0;    // the sum of log |2 z_k| over the turn
     bool confirmed = false;
     uint64_t true_period = 0;
 };

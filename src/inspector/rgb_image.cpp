@@ -63,13 +63,15 @@ void rgb_line(RgbImage& image, const RgbClip& clip, double x1, double y1, double
     const double right = std::min(clip.x + clip.width, image.width) - 1e-9;
     const double bottom = std::min(clip.y + clip.height, image.height) - 1e-9;
     if (!(left < right && top < bottom)) return;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return;
     if (!clip_segment(left, top, right, bottom, x1, y1, x2, y2)) return;
     // Clipped, the ends lie on the image: step one pixel along the longer axis.
     const int steps = static_cast<int>(std::max(std::fabs(x2 - x1), std::fabs(y2 - y1))) + 1;
     for (int n = 0; n <= steps; ++n) {
         const double t = static_cast<double>(n) / steps;
-        const int x = static_cast<int>(x1 + (x2 - x1) * t), y = static_cast<int>(y1 + (y2 - y1) * t);
+        const int x = static_cast<int>(x1 + (x2 - x1) * t),
+                  y = static_cast<int>(y1 + (y2 - y1) * t);
         image.pixels[static_cast<size_t>(y) * image.width + x] = rgb;
     }
 }

@@ -44,22 +44,26 @@ bool text_load(TextFont& font, const char* path, int pixel_size, std::string* er
     if (loaded) {
         font.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
         // the font's own line gap can be less than its glyphs' extent
-        const int extent = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
+        const int extent =
+            static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
         font.line_height = std::max(static_cast<int>(face->size->metrics.height >> 6), extent);
     }
     FT_Done_FreeType(library); // and the face with it
     return loaded;
 }
 
-void text_draw(RgbImage& image, const TextFont& font, int x, int y, const char* text, uint32_t rgb) {
+void text_draw(RgbImage& image, const TextFont& font, int x, int y, const char* text,
+               uint32_t rgb) {
     const int baseline = y + font.ascent;
     for (; *text; ++text) {
         const TextGlyph* glyph = glyph_of(font, *text);
         if (!glyph) continue;
         // clipped once a glyph, then blended without checks
         const int left = x + glyph->left, top = baseline - glyph->top;
-        const int first_column = std::max(0, -left), last_column = std::min(glyph->width, image.width - left);
-        const int first_row = std::max(0, -top), last_row = std::min(glyph->height, image.height - top);
+        const int first_column = std::max(0, -left),
+                  last_column = std::min(glyph->width, image.width - left);
+        const int first_row = std::max(0, -top),
+                  last_row = std::min(glyph->height, image.height - top);
         for (int row = first_row; row < last_row; ++row) {
             const uint8_t* coverage = &glyph->coverage[static_cast<size_t>(row) * glyph->width];
             uint32_t* pixel = &image.pixels[static_cast<size_t>(top + row) * image.width + left];

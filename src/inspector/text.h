@@ -16,8 +16,8 @@ struct TextGlyph {
 };
 
 struct TextFont {
-    int ascent = 0;      // baseline below the top of a line
-    int line_height = 0; // from one baseline to the next
+    int ascent = 0;       // baseline below the top of a line
+    int line_height = 0;  // from one baseline to the next
     TextGlyph glyphs[95]; // ' ' to '~'
 };
 

@@ -23,6 +23,4 @@ bool takepointer(int* x, int* y) {
     return true;
 }
 
-bool awaitinput(void) {
-    return platform_await_input();
-}
+bool awaitinput(void) { return platform_await_input(); }

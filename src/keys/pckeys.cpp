@@ -30,6 +30,7 @@ struct NamedKey {
     uint16_t code;
 };
 
+// clang-format off
 constexpr NamedKey named_keys[] = {
     {"Esc", pckey::esc},     {"Space", pckey::space},         {"Enter", pckey::enter},
     {"Tab", pckey::tab},     {"Backspace", pckey::backspace}, {"Left", pckey::left},
@@ -42,6 +43,7 @@ constexpr NamedKey named_keys[] = {
     {"F7", pckey::f7},       {"F8", pckey::f8},               {"F9", pckey::f9},
     {"F10", pckey::f10},
 };
+// clang-format on
 
 uint16_t code(uint8_t scan, unsigned char character) {
     return static_cast<uint16_t>(scan << 8 | character);

@@ -8,16 +8,15 @@
 
 namespace pckey {
 constexpr uint16_t ctrl_break = 0x0000;
-constexpr uint16_t esc = 0x011B, backspace = 0x0E08, tab = 0x0F09, enter = 0x1C0D,
-                   space = 0x3920;
+constexpr uint16_t esc = 0x011B, backspace = 0x0E08, tab = 0x0F09, enter = 0x1C0D, space = 0x3920;
 constexpr uint16_t up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00;
 constexpr uint16_t home = 0x4700, end = 0x4F00, pgup = 0x4900, pgdn = 0x5100;
 constexpr uint16_t ins = 0x5200, del = 0x5300;
 constexpr uint16_t kp_star = 0x372A, kp_minus = 0x4A2D, kp_plus = 0x4E2B;
 constexpr uint16_t kp_5 = 0x4C00; // the keypad's 5 without Num Lock: no key code of its own
 constexpr uint16_t star = 0x092A, slash = 0x352F; // Shift+8 and the / key of the main block
-constexpr uint16_t f1 = 0x3B00, f2 = 0x3C00, f3 = 0x3D00, f4 = 0x3E00, f5 = 0x3F00,
-                   f6 = 0x4000, f7 = 0x4100, f8 = 0x4200, f9 = 0x4300, f10 = 0x4400;
+constexpr uint16_t f1 = 0x3B00, f2 = 0x3C00, f3 = 0x3D00, f4 = 0x3E00, f5 = 0x3F00, f6 = 0x4000,
+                   f7 = 0x4100, f8 = 0x4200, f9 = 0x4300, f10 = 0x4400;
 
 // The letters, with Shift and without: the scan code of the key is the same.
 constexpr uint16_t A = 0x1E41, a = 0x1E61, B = 0x3042, b = 0x3062, C = 0x2E43, c = 0x2E63;

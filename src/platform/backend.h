@@ -41,7 +41,7 @@ struct BackendOptions {
     // The width of the screen the program will open. The picture is 4:3, scale
     // times as wide: 1024 x 768 at 1 for 1024 x 768, 320 x 240 for 320 x 200.
     int screen_width = 640;
-    int scale = 0;            // 0: the largest whole scale that fits the display
+    int scale = 0; // 0: the largest whole scale that fits the display
     bool fullscreen = false;
 };
 

@@ -36,6 +36,6 @@ void headless_close(void) {}
 } // namespace
 
 const Backend headless_backend = {
-    "headless", false, headless_open, headless_show, headless_poll, headless_wait, headless_bell,
-    nullptr,    headless_close, nullptr,
+    "headless",    false,         headless_open, headless_show,  headless_poll,
+    headless_wait, headless_bell, nullptr,       headless_close, nullptr,
 };

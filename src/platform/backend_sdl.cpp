@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,7 +52,7 @@ struct Window {
     bool repaint_all = true;
     Framebuffer shown; // the screen as the window shows it
     KeyTranslator translator;
-    KeyRing typed; // the codes of the last event, handed out one input at a time
+    KeyRing typed;     // the codes of the last event, handed out one input at a time
     bool lost = false; // the display went away: nothing of SDL's video is called again
     SDL_AudioDeviceID audio = 0;
     bool no_audio = false;      // opening the audio device failed: stay silent
@@ -69,9 +68,7 @@ Window win;
 // talking to the display. Between it and Xlib lie only SDL's C frames.
 std::jmp_buf display_lost;
 
-[[noreturn]] void return_lost(void) {
-    std::longjmp(display_lost, 1);
-}
+[[noreturn]] void return_lost(void) { std::longjmp(display_lost, 1); }
 
 bool lost(Input* input) {
     x11_arm_lost_display(false);
@@ -144,8 +141,9 @@ void lay_out(const SDL_Surface& surface, const Framebuffer& screen) {
     SDL_Rect picture{fit.x, fit.y, fit.width, fit.height};
     std::vector<int> rows = nearest(screen.height, picture.h);
     for (int& row : rows) row *= screen.width;
-    layout = Layout{surface.w, surface.h, screen.width, screen.height, picture,
-                    nearest(screen.width, picture.w), std::move(rows)};
+    layout = Layout{surface.w,      surface.h, screen.width,
+                    screen.height,  picture,   nearest(screen.width, picture.w),
+                    std::move(rows)};
     win.repaint_all = true;
 }
 
@@ -193,8 +191,8 @@ void draw_picture(const Framebuffer& screen, SDL_Surface& surface, const SDL_Rec
     Pixel colours[16];
     for (int n = 0; n < 16; ++n) {
         uint32_t rgb = screen.palette[n];
-        colours[n] = static_cast<Pixel>(SDL_MapRGB(surface.format, rgb >> 16 & 0xFF,
-                                                   rgb >> 8 & 0xFF, rgb & 0xFF));
+        colours[n] = static_cast<Pixel>(
+            SDL_MapRGB(surface.format, rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF));
     }
     const Layout& layout = win.layout;
     uint8_t* line = static_cast<uint8_t*>(surface.pixels) +
@@ -276,9 +274,7 @@ void close_view(void) {
     win.view_closed = true;
 }
 
-bool in_view(uint32_t window_id) {
-    return win.view && window_id == SDL_GetWindowID(win.view);
-}
+bool in_view(uint32_t window_id) { return win.view && window_id == SDL_GetWindowID(win.view); }
 
 // The view's own events: closing it is no input, and its surface still holds
 // what it showed.
@@ -350,7 +346,8 @@ bool take_typed(Input* input) {
 bool wait_event(SDL_Event* event) {
     if (!win.audio) return SDL_WaitEvent(event) == 1;
     uint32_t now = SDL_GetTicks();
-    int ms = SDL_TICKS_PASSED(now, win.audio_idle_at) ? 0 : static_cast<int>(win.audio_idle_at - now);
+    int ms =
+        SDL_TICKS_PASSED(now, win.audio_idle_at) ? 0 : static_cast<int>(win.audio_idle_at - now);
     bool got = SDL_WaitEventTimeout(event, ms + 1) == 1;
     close_audio_when_idle();
     return got;
@@ -552,7 +549,8 @@ bool open_view(const RgbImage& view) {
     SDL_GetWindowSize(win.window, &width, &height);
     int left = x + width;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) == 0 &&
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) ==
+            0 &&
         left + view.width > usable.x + usable.w)
         left = std::max(usable.x, usable.x + usable.w - view.width);
     win.view = SDL_CreateWindow(win.title.c_str(), left, y, view.width, view.height, 0);
@@ -566,9 +564,10 @@ void copy_view_part(const RgbImage& view, SDL_Surface& surface, SDL_Rect part) {
     if (!SDL_IntersectRect(&part, &whole, &part)) return;
     const int bytes = surface.format->BytesPerPixel;
     SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_RGB888,
-                      &view.pixels[static_cast<size_t>(part.y) * view.width + part.x], view.width * 4,
-                      surface.format->format,
-                      static_cast<uint8_t*>(surface.pixels) + part.y * surface.pitch + part.x * bytes,
+                      &view.pixels[static_cast<size_t>(part.y) * view.width + part.x],
+                      view.width * 4, surface.format->format,
+                      static_cast<uint8_t*>(surface.pixels) + part.y * surface.pitch +
+                          part.x * bytes,
                       surface.pitch);
 }
 
@@ -593,7 +592,8 @@ void show_view_parts(const RgbImage& view, const RgbClip* changed, int count) {
         copy_view_part(view, *surface, part);
         parts.push_back(part);
     }
-    if (!parts.empty()) SDL_UpdateWindowSurfaceRects(win.view, parts.data(), static_cast<int>(parts.size()));
+    if (!parts.empty())
+        SDL_UpdateWindowSurfaceRects(win.view, parts.data(), static_cast<int>(parts.size()));
 }
 
 bool sdl_show_view(const RgbImage& view, const RgbClip* changed, int count) {
@@ -612,6 +612,6 @@ bool sdl_show_view(const RgbImage& view, const RgbClip* changed, int count) {
 } // namespace
 
 const Backend sdl_backend = {
-    "sdl", true, sdl_open, sdl_show, sdl_poll, sdl_wait, sdl_bell, sdl_set_title, sdl_close,
-    sdl_show_view,
+    "sdl",    true,     sdl_open,      sdl_show,  sdl_poll,
+    sdl_wait, sdl_bell, sdl_set_title, sdl_close, sdl_show_view,
 };

@@ -29,7 +29,7 @@ struct View {
     std::unique_ptr<Inspector> inspector; // null: none asked for, or no longer needed
     const int16_t* trail_colours = nullptr;
     const Backend* backend = nullptr; // shows it; null: nothing does
-    OutputFile png; // --inspector-png, whole or absent as the other outputs
+    OutputFile png;                   // --inspector-png, whole or absent as the other outputs
     uint64_t next_frame_ns = 0;
 };
 
@@ -78,10 +78,12 @@ void draw_and_show(const Framebuffer& screen) {
     follow_screen(screen);
     const Inspector& in = *view.inspector;
     const bool drawn = inspector_update(*view.inspector);
-    const bool open = !drawn || view.backend->show_view(in.picture, in.changed_parts, in.changed_count);
+    const bool open =
+        !drawn || view.backend->show_view(in.picture, in.changed_parts, in.changed_count);
     const uint64_t end = clock_ns();
-    view.next_frame_ns = end + std::min(std::max((end - start) * work_to_wait_ratio, fastest_frame_ns),
-                                        slowest_frame_ns);
+    view.next_frame_ns =
+        end +
+        std::min(std::max((end - start) * work_to_wait_ratio, fastest_frame_ns), slowest_frame_ns);
     if (open) return;
     // The user closed the inspector: the program goes on as if it never was.
     view.backend = nullptr;

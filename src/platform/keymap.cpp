@@ -13,6 +13,7 @@ struct FixedKey {
 
 // Keys whose code does not depend on the layout or the Shift state. The cursor
 // block gives the codes of the keypad's cursor keys.
+// clang-format off
 constexpr FixedKey fixed_keys[] = {
     {SDL_SCANCODE_ESCAPE, pckey::esc},       {SDL_SCANCODE_BACKSPACE, pckey::backspace},
     {SDL_SCANCODE_TAB, pckey::tab},          {SDL_SCANCODE_RETURN, pckey::enter},
@@ -29,6 +30,7 @@ constexpr FixedKey fixed_keys[] = {
     {SDL_SCANCODE_F7, pckey::f7},            {SDL_SCANCODE_F8, pckey::f8},
     {SDL_SCANCODE_F9, pckey::f9},            {SDL_SCANCODE_F10, pckey::f10},
 };
+// clang-format on
 
 struct KeypadKey {
     SDL_Scancode scancode;
@@ -38,6 +40,7 @@ struct KeypadKey {
 
 // With Num Lock on (and no Shift) these type their digit with the keypad's
 // scan code; otherwise they are cursor keys. Keypad 5 has no cursor meaning.
+// clang-format off
 constexpr KeypadKey keypad_keys[] = {
     {SDL_SCANCODE_KP_7, pckey::home, '7'}, {SDL_SCANCODE_KP_8, pckey::up, '8'},
     {SDL_SCANCODE_KP_9, pckey::pgup, '9'}, {SDL_SCANCODE_KP_4, pckey::left, '4'},
@@ -46,6 +49,7 @@ constexpr KeypadKey keypad_keys[] = {
     {SDL_SCANCODE_KP_3, pckey::pgdn, '3'}, {SDL_SCANCODE_KP_0, pckey::ins, '0'},
     {SDL_SCANCODE_KP_PERIOD, pckey::del, '.'},
 };
+// clang-format on
 
 uint16_t keypad_code(const KeypadKey& key, uint16_t mod) {
     bool digits = ((mod & KMOD_NUM) != 0) != ((mod & KMOD_SHIFT) != 0);
@@ -101,6 +105,7 @@ void typed_text(const char* text, KeyRing& ring) {
 } // namespace
 
 void keymap_feed(KeyTranslator& translator, const SDL_Event& event, KeyRing& ring) {
+    // clang-format off
     switch (event.type) {
     case SDL_KEYDOWN:
         translator.text_claimed = key_down(event.key.keysym, ring);
@@ -113,4 +118,5 @@ void keymap_feed(KeyTranslator& translator, const SDL_Event& event, KeyRing& rin
         translator.text_claimed = false;
         break;
     }
+    // clang-format on
 }

@@ -165,8 +165,7 @@ bool parse_key_script(const std::string& text, KeyScript* script, std::string* e
         ++number;
         ScriptStep step;
         if (const char* why = parse_token(token, &step)) {
-            *error = "token " + std::to_string(number) + " " + quote_token(token) +
-                     ": " + why;
+            *error = "token " + std::to_string(number) + " " + quote_token(token) + ": " + why;
             return false;
         }
         script->steps.push_back(step);

@@ -12,7 +12,7 @@
 constexpr uint32_t script_count_limit = 1000000000;
 
 struct ScriptStep {
-    bool wait;      // wait: count polls find no key; else key, count times
+    bool wait; // wait: count polls find no key; else key, count times
     uint16_t key;
     uint32_t count; // 1 to script_count_limit
     // A click or a drag: the pointer at screen pixel (x, y) with the button

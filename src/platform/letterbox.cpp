@@ -18,9 +18,7 @@ int nearest_source(int screen, int shown, int n) {
 namespace {
 
 // Rounds toward minus infinity, for points left of or above the picture.
-int64_t floor_divide(int64_t a, int64_t b) {
-    return a / b - (a % b != 0 && (a < 0) != (b < 0));
-}
+int64_t floor_divide(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 int surface_to_axis(int screen, int shown, int n) {
     if (shown <= 0) return 0;

@@ -4,8 +4,24 @@
 
 namespace {
 
-enum class OptionId { help, version, headless, keys, keys_file, png, trace, adapter, scale,
-                      fullscreen, record, record_every, orbit_csv, rate, inspector, inspector_png };
+enum class OptionId {
+    help,
+    version,
+    headless,
+    keys,
+    keys_file,
+    png,
+    trace,
+    adapter,
+    scale,
+    fullscreen,
+    record,
+    record_every,
+    orbit_csv,
+    rate,
+    inspector,
+    inspector_png
+};
 
 struct OptionSpec {
     const char* name;
@@ -14,16 +30,23 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec option_specs[] = {
-    {"--help", OptionId::help, false},         {"-h", OptionId::help, false},
+    {"--help", OptionId::help, false},
+    {"-h", OptionId::help, false},
     {"--version", OptionId::version, false},
-    {"--headless", OptionId::headless, false}, {"--keys", OptionId::keys, true},
-    {"--keys-file", OptionId::keys_file, true}, {"--png", OptionId::png, true},
-    {"--trace", OptionId::trace, true},        {"--adapter", OptionId::adapter, true},
-    {"--scale", OptionId::scale, true},        {"--fullscreen", OptionId::fullscreen, false},
-    {"--record", OptionId::record, true},      {"--record-every", OptionId::record_every, true},
+    {"--headless", OptionId::headless, false},
+    {"--keys", OptionId::keys, true},
+    {"--keys-file", OptionId::keys_file, true},
+    {"--png", OptionId::png, true},
+    {"--trace", OptionId::trace, true},
+    {"--adapter", OptionId::adapter, true},
+    {"--scale", OptionId::scale, true},
+    {"--fullscreen", OptionId::fullscreen, false},
+    {"--record", OptionId::record, true},
+    {"--record-every", OptionId::record_every, true},
     {"--orbit-csv", OptionId::orbit_csv, true},
     {"--rate", OptionId::rate, true},
-    {"--inspector", OptionId::inspector, false}, {"--inspector-png", OptionId::inspector_png, true},
+    {"--inspector", OptionId::inspector, false},
+    {"--inspector-png", OptionId::inspector_png, true},
 };
 
 const OptionSpec* find_option(const std::string& name, bool svga_build) {
@@ -207,77 +230,78 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--headless] [--keys SCRIPT | --keys-file FILE] [--png FILE]"
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
-    return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
-                   " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--help] [--version]\n";
+    return usage +
+           " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
+           " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--help] [--version]\n";
 }
 
 std::string full_usage(const char* name, bool svga_build, bool has_window) {
     std::string usage = short_usage(name, svga_build);
-    usage += has_window
-                 ? "\n"
-                   "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
-                   "\n"
-                   "  --headless         no window and no sound; keys come from the key script only\n"
-                 : "\n"
-                   "Explores the orbits of z -> z*z + c. This build has no window: it always\n"
-                   "runs headless.\n"
-                   "\n"
-                   "  --headless         the default: no window and no sound; keys come from the\n"
-                   "                     key script only\n";
     usage +=
-        "  --keys SCRIPT      keys to press first, then the keyboard takes over\n"
-        "  --keys-file FILE   the key script, read from FILE (not with --keys)\n"
-        "  --png FILE         save the final screen to FILE as a PNG\n"
-        "  --trace FILE       write one line per graphics and keyboard call to FILE\n";
+        has_window
+            ? "\n"
+              "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
+              "\n"
+              "  --headless         no window and no sound; keys come from the key script only\n"
+            : "\n"
+              "Explores the orbits of z -> z*z + c. This build has no window: it always\n"
+              "runs headless.\n"
+              "\n"
+              "  --headless         the default: no window and no sound; keys come from the\n"
+              "                     key script only\n";
+    usage += "  --keys SCRIPT      keys to press first, then the keyboard takes over\n"
+             "  --keys-file FILE   the key script, read from FILE (not with --keys)\n"
+             "  --png FILE         save the final screen to FILE as a PNG\n"
+             "  --trace FILE       write one line per graphics and keyboard call to FILE\n";
     if (!svga_build)
         usage += "  --adapter ADAPTER  the adapter to find: vga (the default), ega or cga\n";
-    usage += svga_build
-                 ? "  --scale N          N window pixels per screen pixel: 1024 x 768 at 1\n"
-                   "                     (default: the largest whole N that fits the display)\n"
-                 : "  --scale N          N window pixels per screen pixel across, the picture 4:3:\n"
-                   "                     640 x 480 at 1 for VGA and EGA, 320 x 240 for CGA\n"
-                   "                     (default: the largest whole N that fits the display)\n";
     usage +=
-        "  --rate N           automatic mode takes at most N steps a second (1 to 1000000;\n"
-        "                     default: as fast as the machine goes)\n"
-        "  --fullscreen       fill the whole display\n"
-        "  --record FILE.gif  record the screen into FILE.gif as an animated GIF: each\n"
-        "                     frame shown, headless each step at 30 a second\n"
-        "  --record-every K   keep one frame in K (default 1)\n"
-        "  --orbit-csv FILE   write each step of the orbit to FILE: restart, n, c, z_n,\n"
-        "                     the pixel, whether it escaped\n"
-        "  --inspector        the inspector in a second window: the Julia set of c with the\n"
-        "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
-        "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
-        "  -h, --help         show this text\n"
-        "  --version          show the version\n"
-        "\n"
-        "Keys and mouse:\n"
-        "  any other key, S        one step of the orbit (manual mode)\n"
-        "  Left Right Up Down      move c by the step\n"
-        "  Home End PgUp PgDn      move c by 32 steps (left, right, up, down)\n"
-        "  *  /                    double / halve the step (from 2^-25 to 2^-5)\n"
-        "  A, M                    switch between manual and automatic stepping\n"
-        "  L, P                    switch the trail between lines and points\n"
-        "  R                       restart the orbit at c\n"
-        "  other letters, Space, keypad - +, Ins, Del\n"
-        "                          in automatic mode: pause (one beep) until the next key\n"
-        "  Esc                     one more step, then quit (exit status 255)\n"
-        "  left click or drag      in the plot area: c to the point under the pointer,\n"
-        "                          on the grid of the step, and restart\n"
-        "  wheel up / down         double / halve the pace (1 step a second to full speed)\n"
-        "\n"
-        "A key script is a list of tokens separated by white space:\n"
-        "  r  R  *  /  1 ...    the key that types this character on a US keyboard\n"
-        "  Esc Space Enter Tab Backspace Left Right Up Down Home End PgUp PgDn Ins Del\n"
-        "  KP* KP- KP+ F1..F10  Ctrl+X Alt+X (X a letter); names in any case\n"
-        "  0x1F73               a key code: scan code and character, four hex digits\n"
-        "  KEY*N                the key N times, e.g. Home*21\n"
-        "  wait:N               the next N polls for a key find none\n"
-        "  click:X,Y            a left click on screen pixel X,Y (0,0 the top left)\n"
-        "  drag:X,Y             the pointer moved to X,Y with the button held\n"
-        "Headless, the run ends when the script does; in a window a key typed ends the\n"
-        "script at once. --scale, --fullscreen and --inspector need the window: they are\n"
-        "refused with --headless. An output FILE of - is standard output.\n";
+        svga_build
+            ? "  --scale N          N window pixels per screen pixel: 1024 x 768 at 1\n"
+              "                     (default: the largest whole N that fits the display)\n"
+            : "  --scale N          N window pixels per screen pixel across, the picture 4:3:\n"
+              "                     640 x 480 at 1 for VGA and EGA, 320 x 240 for CGA\n"
+              "                     (default: the largest whole N that fits the display)\n";
+    usage += "  --rate N           automatic mode takes at most N steps a second (1 to 1000000;\n"
+             "                     default: as fast as the machine goes)\n"
+             "  --fullscreen       fill the whole display\n"
+             "  --record FILE.gif  record the screen into FILE.gif as an animated GIF: each\n"
+             "                     frame shown, headless each step at 30 a second\n"
+             "  --record-every K   keep one frame in K (default 1)\n"
+             "  --orbit-csv FILE   write each step of the orbit to FILE: restart, n, c, z_n,\n"
+             "                     the pixel, whether it escaped\n"
+             "  --inspector        the inspector in a second window: the Julia set of c with the\n"
+             "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
+             "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
+             "  -h, --help         show this text\n"
+             "  --version          show the version\n"
+             "\n"
+             "Keys and mouse:\n"
+             "  any other key, S        one step of the orbit (manual mode)\n"
+             "  Left Right Up Down      move c by the step\n"
+             "  Home End PgUp PgDn      move c by 32 steps (left, right, up, down)\n"
+             "  *  /                    double / halve the step (from 2^-25 to 2^-5)\n"
+             "  A, M                    switch between manual and automatic stepping\n"
+             "  L, P                    switch the trail between lines and points\n"
+             "  R                       restart the orbit at c\n"
+             "  other letters, Space, keypad - +, Ins, Del\n"
+             "                          in automatic mode: pause (one beep) until the next key\n"
+             "  Esc                     one more step, then quit (exit status 255)\n"
+             "  left click or drag      in the plot area: c to the point under the pointer,\n"
+             "                          on the grid of the step, and restart\n"
+             "  wheel up / down         double / halve the pace (1 step a second to full speed)\n"
+             "\n"
+             "A key script is a list of tokens separated by white space:\n"
+             "  r  R  *  /  1 ...    the key that types this character on a US keyboard\n"
+             "  Esc Space Enter Tab Backspace Left Right Up Down Home End PgUp PgDn Ins Del\n"
+             "  KP* KP- KP+ F1..F10  Ctrl+X Alt+X (X a letter); names in any case\n"
+             "  0x1F73               a key code: scan code and character, four hex digits\n"
+             "  KEY*N                the key N times, e.g. Home*21\n"
+             "  wait:N               the next N polls for a key find none\n"
+             "  click:X,Y            a left click on screen pixel X,Y (0,0 the top left)\n"
+             "  drag:X,Y             the pointer moved to X,Y with the button held\n"
+             "Headless, the run ends when the script does; in a window a key typed ends the\n"
+             "script at once. --scale, --fullscreen and --inspector need the window: they are\n"
+             "refused with --headless. An output FILE of - is standard output.\n";
     return usage;
 }

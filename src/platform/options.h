@@ -11,17 +11,17 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool keys_from_file = false;
-    std::string keys;      // the key script, or with keys_from_file the file holding it
-    std::string png_path;  // empty: no picture is saved
-    std::string trace_path; // empty: no trace
+    std::string keys;           // the key script, or with keys_from_file the file holding it
+    std::string png_path;       // empty: no picture is saved
+    std::string trace_path;     // empty: no trace
     std::string record_path;    // empty: no animated GIF
     uint32_t record_every = 1;  // keep one frame in this many
     std::string orbit_csv_path; // empty: no orbit file
     Adapter adapter = Adapter::vga;
-    int scale = 0;         // 0: the window chooses
+    int scale = 0; // 0: the window chooses
     bool fullscreen = false;
-    uint32_t rate = 0;     // automatic steps a second at most; 0: as fast as the machine goes
-    bool inspector = false;         // the inspector in a second window
+    uint32_t rate = 0;      // automatic steps a second at most; 0: as fast as the machine goes
+    bool inspector = false; // the inspector in a second window
     std::string inspector_png_path; // empty: the inspector's picture is not saved
 };
 

@@ -155,8 +155,7 @@ void release(OutputFile* out) {
 } // namespace
 
 bool names_stdout(const std::string& path) {
-    return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" ||
-           path == "/proc/self/fd/1";
+    return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
 }
 
 bool output_open(const std::string& path, OutputFile* out, std::string* error) {
@@ -227,8 +226,8 @@ struct Identity {
 Identity identify(const std::string& path) {
     Identity id;
     struct stat status;
-    bool found = names_stdout(path) ? fstat(STDOUT_FILENO, &status) == 0
-                                    : stat(path.c_str(), &status) == 0;
+    bool found =
+        names_stdout(path) ? fstat(STDOUT_FILENO, &status) == 0 : stat(path.c_str(), &status) == 0;
     if (found) {
         struct stat null;
         id.exists = true;

@@ -54,16 +54,16 @@ struct Run {
     const Backend* backend = &headless_backend;
     bool opened = false; // the backend has opened, and is closed at the finish
     KeyScript script;
-    KeyRing keys;       // typed on the backend's keyboard, waiting to be read
-    bool closed = false; // the user closed the display
-    bool lost = false;   // the display went away
-    uint64_t next_frame = 0;  // on the monotonic clock, in nanoseconds
+    KeyRing keys;            // typed on the backend's keyboard, waiting to be read
+    bool closed = false;     // the user closed the display
+    bool lost = false;       // the display went away
+    uint64_t next_frame = 0; // on the monotonic clock, in nanoseconds
     uint64_t last_frame = 0;
     int polls_left = polls_per_clock_read;
-    TitleState state;        // the explorer's, and the pace in its rate
-    uint64_t step_due = 0;   // on the monotonic clock: when the next paced poll may return
-    std::string title;       // the window's title as last set
-    bool user_came = false;  // a key, a click or the wheel came from the backend
+    TitleState state;       // the explorer's, and the pace in its rate
+    uint64_t step_due = 0;  // on the monotonic clock: when the next paced poll may return
+    std::string title;      // the window's title as last set
+    bool user_came = false; // a key, a click or the wheel came from the backend
 };
 
 Run run;
@@ -196,11 +196,11 @@ constexpr int signal_check_ms = 200;
 bool wait_input(Input* input, int timeout_ms) {
     if (!inspector_view_pending()) return run.backend->wait(input, timeout_ms);
     constexpr int frame_ms = 16;
-    if (run.backend->wait(input, timeout_ms < 0 ? frame_ms : std::min(timeout_ms, frame_ms))) return true;
+    if (run.backend->wait(input, timeout_ms < 0 ? frame_ms : std::min(timeout_ms, frame_ms)))
+        return true;
     inspector_view_idle(screen_to_show());
     return false;
 }
-
 
 // Holds a poll of automatic mode until its step is due, sleeping in the
 // backend's wait so that input still comes at once; a key or a pointer action
@@ -335,8 +335,7 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
     if (!parse_options(argc, argv, info.svga_build, &options, &error))
         return usage_error(error, info.svga_build);
     if (options.help) {
-        std::fputs(full_usage(info.name, info.svga_build, info.display != nullptr).c_str(),
-                   stdout);
+        std::fputs(full_usage(info.name, info.svga_build, info.display != nullptr).c_str(), stdout);
         return 0;
     }
     if (options.version) {
@@ -360,8 +359,7 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
         return 1;
     }
     if (!info.svga_build) graph_set_adapter(options.adapter);
-    const Backend& backend =
-        options.headless || !info.display ? headless_backend : *info.display;
+    const Backend& backend = options.headless || !info.display ? headless_backend : *info.display;
     if (int refused = open_backend(backend, info, options)) {
         inspector_view_abandon();
         outputs_abandon();
@@ -438,10 +436,6 @@ void platform_set_state(bool automatic, bool lines, Waiting waiting) {
     show_title();
 }
 
-void platform_bell(int count) {
-    run.backend->bell(count);
-}
+void platform_bell(int count) { run.backend->bell(count); }
 
-void platform_on_frame(FrameListener listener) {
-    frame_listener = listener;
-}
+void platform_on_frame(FrameListener listener) { frame_listener = listener; }

@@ -18,8 +18,8 @@ struct RunEnded {
 };
 
 struct ProgramInfo {
-    const char* name;  // "velmiran" or "velmiran-svga": starts every message
-    bool svga_build;   // the high-resolution build takes no --adapter
+    const char* name; // "velmiran" or "velmiran-svga": starts every message
+    bool svga_build;  // the high-resolution build takes no --adapter
     // The backend that shows the program (the SDL window, a canvas); null
     // where none is built in: then every run is headless.
     const Backend* display = nullptr;
@@ -42,15 +42,15 @@ int platform_start(int argc, char** argv, const ProgramInfo& info);
 // returns the status to exit with (1 if an output could not be written).
 int platform_finish(int status);
 
-bool platform_key_waiting(void);    // never waits
-uint16_t platform_read_key(void);   // waits for and removes the next key
+bool platform_key_waiting(void);  // never waits
+uint16_t platform_read_key(void); // waits for and removes the next key
 // Waits until a key or a pointer action (pointer_queue.h) waits; true for a
 // key, which stays waiting. Throws RunEnded as platform_read_key does.
 bool platform_await_input(void);
 // What the explorer is doing: the pace holds automatic mode's polls, and the
 // window's title shows it, changing only when the text does.
 void platform_set_state(bool automatic, bool lines, Waiting waiting);
-void platform_bell(int count);      // sounds count short tones (where there is sound)
+void platform_bell(int count); // sounds count short tones (where there is sound)
 
 // The frame seam. Every frame of every backend is shown from one function in
 // platform.cpp, which then calls the listener (one at a time; null removes

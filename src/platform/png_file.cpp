@@ -36,8 +36,8 @@ bool png_write(FILE* file, const Framebuffer& screen, std::string* error) {
     for (int y = 0; y < screen.height; ++y)
         rows[y] = const_cast<png_bytep>(&screen.pixels[static_cast<size_t>(y) * screen.width]);
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error,
-                                              on_png_warning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
     if (!png) {
         *error = "out of memory";
         return false;

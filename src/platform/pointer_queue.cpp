@@ -21,9 +21,7 @@ void push(int x, int y, bool move) {
 
 } // namespace
 
-void pointer_queue_press(int x, int y) {
-    push(x, y, false);
-}
+void pointer_queue_press(int x, int y) { push(x, y, false); }
 
 void pointer_queue_move(int x, int y) {
     if (count > 0) {

@@ -166,10 +166,8 @@ bool recording_finish(void) {
         bool ok = orbit_csv_close(&rec.csv, &error);
         // as the trace: a run that opened no screen has no orbit to put over
         // a file the user had
-        if (ok && !graph_screen() && rec.csv_out.replacing)
-            output_abandon(&rec.csv_out);
-        else
-            written = close_file(&rec.csv_out, ok, error, rec.csv_failed) && written;
+        if (ok && !graph_screen() && rec.csv_out.replacing) output_abandon(&rec.csv_out);
+        else written = close_file(&rec.csv_out, ok, error, rec.csv_failed) && written;
     }
     return written;
 }

@@ -7,10 +7,8 @@ std::string window_title(const char* name, const TitleState& state) {
         return name;
     std::string title = std::string(name) + ": " + (state.automatic ? "automatic" : "manual") +
                         ", " + (state.lines ? "lines" : "points") + ", ";
-    if (state.rate == 0)
-        title += "full speed";
-    else
-        title += std::to_string(state.rate) + (state.rate == 1 ? " step/s" : " steps/s");
+    if (state.rate == 0) title += "full speed";
+    else title += std::to_string(state.rate) + (state.rate == 1 ? " step/s" : " steps/s");
     if (state.waiting == Waiting::pause) title += ", paused";
     if (state.waiting == Waiting::escape) title += ", waiting after the escape";
     return title;

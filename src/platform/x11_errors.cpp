@@ -54,6 +54,4 @@ void x11_on_lost_display(void (*lost)(void)) {
     if (previous != display_broke) previous_io_handler = previous;
 }
 
-void x11_arm_lost_display(bool armed) {
-    lost_armed = armed;
-}
+void x11_arm_lost_display(bool armed) { lost_armed = armed; }

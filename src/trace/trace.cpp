@@ -73,7 +73,8 @@ std::string trace_double(double v) {
     else
         fixed = mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
                 mantissa.substr(static_cast<size_t>(exponent + 1));
-    return sign + (fixed.size() <= std::strlen(scientific) - sign.size() ? fixed
-                                                                         : scientific + sign.size());
+    return sign + (fixed.size() <= std::strlen(scientific) - sign.size()
+                       ? fixed
+                       : scientific + sign.size());
 }
 #endif

@@ -61,9 +61,7 @@ static bool pointeraction(CMPLX* center) {
 }
 
 // What the window's title shows and the pace goes by.
-static void showstate(Waiting waiting) {
-    platform_set_state(ManualShow == 0, LINES != 0, waiting);
-}
+static void showstate(Waiting waiting) { platform_set_state(ManualShow == 0, LINES != 0, waiting); }
 
 // Waits for a key, carrying out the pointer actions that come first; false,
 // with key 0, as soon as one of them has moved c. A pause or the wait after
@@ -94,6 +92,7 @@ static ORBPNT stepaction(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
 // Asked on every automatic pass: a switch lets the compiler search by halves.
 static bool ispausekey(uint16_t code) {
     using namespace pckey;
+    // clang-format off
     switch (code) {
     case Q: case q: case W: case w: case E: case e: case T: case t: case Y: case y:
     case U: case u: case I: case i: case O: case o: case D: case d: case F: case f:
@@ -104,12 +103,14 @@ static bool ispausekey(uint16_t code) {
     default:
         return false;
     }
+    // clang-format on
 }
 
 // One action for the current key; returns the newest trail segment.
 static ORBPNT dispatch(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
     using namespace pckey;
     uint16_t code = static_cast<uint16_t>(key);
+    // clang-format off
     switch (code) {
     case ctrl_break: case R: case r:
         restart(cqhead, curpoint, center);
@@ -148,6 +149,7 @@ static ORBPNT dispatch(ORBPNT cqhead, CMPLX* curpoint, CMPLX* center) {
         }
         return stepaction(cqhead, curpoint, center);
     }
+    // clang-format on
     key = 0;
     return cqhead;
 }

@@ -90,8 +90,8 @@ int16_t onestep(CMPLX* cmplxpnt, const CMPLX* ceepnt, const IMAGE* impnt, ORBPNT
     nextseg->y2 = clampaxis(planerow(impnt, ctmp.imag), impnt->y1, impnt->y2, &flag);
     nextseg->ok = -1;
     if (orbit_tap_on)
-        orbit_tap({0, orbcount + 1ull, ceepnt->real, ceepnt->imag, ctmp.real, ctmp.imag, nextseg->x2,
-                   nextseg->y2, flag != 0});
+        orbit_tap({0, orbcount + 1ull, ceepnt->real, ceepnt->imag, ctmp.real, ctmp.imag,
+                   nextseg->x2, nextseg->y2, flag != 0});
     if (flag == 0) return 0;
     reportescape(impnt);
     return -1;

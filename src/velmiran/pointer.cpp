@@ -4,9 +4,7 @@
 
 // The nearest multiple of step; + 0.0 turns a rounded -0 into 0, which the
 // status line would show as "-0.00000000".
-static double ongrid(double v, double step) {
-    return std::nearbyint(v / step) * step + 0.0;
-}
+static double ongrid(double v, double step) { return std::nearbyint(v / step) * step + 0.0; }
 
 bool pointtoplane(const IMAGE* impnt, int x, int y, double step, CMPLX* ceepnt) {
     if (x < impnt->x1 || x > impnt->x2 || y < impnt->y1 || y > impnt->y2) return false;

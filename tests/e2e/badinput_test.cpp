@@ -31,6 +31,7 @@ struct BadInput {
 
 const std::string endless_driver(70000, '#');
 
+// clang-format off
 const BadInput cases[] = {
     // usage errors: nothing is opened
     {"an unknown option", false, {"--bogus"}, {}, 2, "unknown option '--bogus'", Trace::none},
@@ -95,6 +96,7 @@ const BadInput cases[] = {
     {"a driver file without end", true, {"--headless"}, {{"SVGA16.BGI", endless_driver}}, 1,
      "cannot open graphics: SVGA16.BGI: longer than 65536 bytes", Trace::complete},
 };
+// clang-format on
 
 // The whole case: its files, the run, and what it left.
 void check(const BadInput& c) {

@@ -31,8 +31,9 @@ std::string indir(std::string text, const std::string& dir) {
 // Starts program with args in cwd, stdin from /dev/null and stdout and stderr
 // into dir/stdout and dir/stderr; setup then runs in the child, just before
 // the program, to change its descriptors or environment.
-pid_t launch(const std::string& program, const std::vector<std::string>& args,
-             const std::string& dir, const std::function<void()>& setup = [] {}) {
+pid_t launch(
+    const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+    const std::function<void()>& setup = [] {}) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(number, SIG_DFL);
@@ -67,8 +68,9 @@ int await(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int run_in(const std::string& program, const std::vector<std::string>& args,
-           const std::string& dir, const std::function<void()>& setup = [] {}) {
+int run_in(
+    const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+    const std::function<void()>& setup = [] {}) {
     return await(launch(program, args, dir, setup));
 }
 
@@ -156,10 +158,8 @@ TEST(Hostile, ClosedStandardDescriptorsTakeNoOutput) {
         const char* what;
         std::vector<int> closed;
     } cases[] = {
-        {"stdout closed", {1}},
-        {"stderr closed", {2}},
-        {"stdin closed", {0}},
-        {"stdout and stderr closed", {1, 2}},
+        {"stdout closed", {1}},          {"stderr closed", {2}},
+        {"stdin closed", {0}},           {"stdout and stderr closed", {1, 2}},
         {"all three closed", {0, 1, 2}},
     };
     for (const auto& c : cases) {
@@ -186,9 +186,9 @@ bool output_grows_to(const std::string& dir, off_t bytes) {
         while (dirent* entry = d ? readdir(d) : nullptr) {
             struct stat status;
             std::string name = entry->d_name;
-            grown = grown || (name[0] == '.' && name.size() > 2 &&
-                              stat((dir + "/" + name).c_str(), &status) == 0 &&
-                              status.st_size >= bytes);
+            grown = grown ||
+                    (name[0] == '.' && name.size() > 2 &&
+                     stat((dir + "/" + name).c_str(), &status) == 0 && status.st_size >= bytes);
         }
         if (d) closedir(d);
         if (grown) return true;
@@ -225,8 +225,9 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
             if (c.recording) std::ofstream(dir + "/orbit.csv") << old_csv;
         }
         // automatic stepping for a long time; the trace shows it has begun
-        std::vector<std::string> args = {"--headless", "--keys", "A wait:1000000000", "--png",
-                                         dir + "/screen.png", "--trace", dir + "/trace"};
+        std::vector<std::string> args = {
+            "--headless",        "--keys",  "A wait:1000000000", "--png",
+            dir + "/screen.png", "--trace", dir + "/trace"};
         if (c.recording)
             args.insert(args.end(), {"--record", dir + "/run.gif", "--record-every", "100000",
                                      "--orbit-csv", dir + "/orbit.csv"});
@@ -313,8 +314,8 @@ void check_refusal(const Refusal& c) {
     });
     std::string err = readfile(dir + "/stderr");
     EXPECT_EQ(status, c.status) << err;
-    std::string expected = std::string(c.svga ? "velmiran-svga" : "velmiran") + ": " +
-                           indir(c.message, dir);
+    std::string expected =
+        std::string(c.svga ? "velmiran-svga" : "velmiran") + ": " + indir(c.message, dir);
     EXPECT_TRUE(has_line_starting(err, expected)) << err;
     EXPECT_EQ(readfile(dir + "/stdout"), ""); // no bell: nothing ran
     std::map<std::string, std::string> after = files_in(dir);
@@ -331,8 +332,8 @@ const std::vector<std::pair<std::string, std::string>> old_outputs = {
     {"screen.png", std::string("\x89PNG\r\n\x1a\nan old picture", 22)},
     {"trace", "an old trace\n"}};
 
-std::vector<std::pair<std::string, std::string>> with_old(
-    std::vector<std::pair<std::string, std::string>> files) {
+std::vector<std::pair<std::string, std::string>>
+with_old(std::vector<std::pair<std::string, std::string>> files) {
     files.insert(files.end(), old_outputs.begin(), old_outputs.end());
     return files;
 }
@@ -351,30 +352,50 @@ std::vector<std::string> recording_args(std::vector<std::string> args,
 
 TEST(Hostile, ARefusedRunLeavesTheFilesItFound) {
     const Refusal cases[] = {
-        {"a trace in a missing folder", false,
+        {"a trace in a missing folder",
+         false,
          {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace",
           "DIR/no/trace"},
-         old_outputs, 1, "cannot write DIR/no/trace: No such file or directory"},
-        {"a picture in a missing folder", false,
+         old_outputs,
+         1,
+         "cannot write DIR/no/trace: No such file or directory"},
+        {"a picture in a missing folder",
+         false,
          {"--headless", "--keys", escape_keys, "--png", "DIR/no/screen.png", "--trace",
           "DIR/trace"},
-         old_outputs, 1, "cannot write DIR/no/screen.png: No such file or directory"},
-        {"no display", false,
+         old_outputs,
+         1,
+         "cannot write DIR/no/screen.png: No such file or directory"},
+        {"no display",
+         false,
          {"--keys", escape_keys, "--png", "DIR/screen.png", "--trace", "DIR/trace"},
-         old_outputs, 1, "cannot open a window: ", true},
-        {"no driver file", true, {"--headless", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
-         old_outputs, 1, "cannot open graphics: SVGA16.BGI not found"},
-        {"an empty driver file", true,
+         old_outputs,
+         1,
+         "cannot open a window: ",
+         true},
+        {"no driver file",
+         true,
          {"--headless", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
-         with_old({{"SVGA16.BGI", ""}}), 1, "cannot open graphics: SVGA16.BGI: no modes"},
-        {"a bad key script", false,
+         old_outputs,
+         1,
+         "cannot open graphics: SVGA16.BGI not found"},
+        {"an empty driver file",
+         true,
+         {"--headless", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
+         with_old({{"SVGA16.BGI", ""}}),
+         1,
+         "cannot open graphics: SVGA16.BGI: no modes"},
+        {"a bad key script",
+         false,
          {"--headless", "--keys", "A Foo", "--png", "DIR/screen.png", "--trace", "DIR/trace"},
-         old_outputs, 2, "key script: token 2 \"Foo\": unknown key name"},
+         old_outputs,
+         2,
+         "key script: token 2 \"Foo\": unknown key name"},
         {"an orbit file in a missing folder, after the recording", false,
-         recording_args({"--headless", "--keys", escape_keys}, "DIR/no/orbit.csv"),
-         old_recordings, 1, "cannot write DIR/no/orbit.csv: No such file or directory"},
-        {"no display, recording", false, recording_args({"--keys", escape_keys}), old_recordings,
-         1, "cannot open a window: ", true},
+         recording_args({"--headless", "--keys", escape_keys}, "DIR/no/orbit.csv"), old_recordings,
+         1, "cannot write DIR/no/orbit.csv: No such file or directory"},
+        {"no display, recording", false, recording_args({"--keys", escape_keys}), old_recordings, 1,
+         "cannot open a window: ", true},
         {"no driver file, recording", true, recording_args({"--headless"}), old_recordings, 1,
          "cannot open graphics: SVGA16.BGI not found"},
     };
@@ -387,41 +408,63 @@ TEST(Hostile, ARefusedRunLeavesTheFilesItFound) {
 TEST(Hostile, AnOutputOverAnotherOutputOrAnInputIsRefused) {
     const std::string driver = "5 1024 768 16\n";
     const Refusal cases[] = {
-        {"two outputs, one name", false,
+        {"two outputs, one name",
+         false,
          {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace",
           "DIR/screen.png"},
-         old_outputs, 2,
+         old_outputs,
+         2,
          "--png DIR/screen.png and --trace DIR/screen.png name the same file"},
-        {"two outputs, one new file by two spellings", false,
+        {"two outputs, one new file by two spellings",
+         false,
          {"--headless", "--keys", escape_keys, "--png", "DIR/new.out", "--trace", "./new.out"},
-         old_outputs, 2, "--png DIR/new.out and --trace ./new.out name the same file"},
-        {"two outputs, one through a link", false,
+         old_outputs,
+         2,
+         "--png DIR/new.out and --trace ./new.out name the same file"},
+        {"two outputs, one through a link",
+         false,
          {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--trace", "DIR/link"},
-         with_old({{"link", "->"}}), 2,
+         with_old({{"link", "->"}}),
+         2,
          "--png DIR/screen.png and --trace DIR/link name the same file"},
-        {"two outputs on standard output", false,
-         {"--headless", "--keys", escape_keys, "--png", "-", "--trace", "/dev/stdout"}, old_outputs,
-         2, "--png - and --trace /dev/stdout name the same file"},
-        {"a trace over the key file", false,
+        {"two outputs on standard output",
+         false,
+         {"--headless", "--keys", escape_keys, "--png", "-", "--trace", "/dev/stdout"},
+         old_outputs,
+         2,
+         "--png - and --trace /dev/stdout name the same file"},
+        {"a trace over the key file",
+         false,
          {"--headless", "--keys-file", "DIR/keys", "--png", "DIR/screen.png", "--trace",
           "DIR/keys"},
-         with_old({{"keys", escape_keys}}), 2,
+         with_old({{"keys", escape_keys}}),
+         2,
          "--trace DIR/keys names the key file DIR/keys, which the run reads"},
-        {"a picture over the driver file", true,
+        {"a picture over the driver file",
+         true,
          {"--headless", "--keys", "s", "--png", "SVGA16.BGI", "--trace", "DIR/trace"},
-         with_old({{"SVGA16.BGI", driver}}), 2,
+         with_old({{"SVGA16.BGI", driver}}),
+         2,
          "--png SVGA16.BGI names the driver file SVGA16.BGI, which the run reads"},
-        {"a recording over the picture", false,
+        {"a recording over the picture",
+         false,
          {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--record",
           "DIR/screen.png"},
-         old_outputs, 2, "--png DIR/screen.png and --record DIR/screen.png name the same file"},
-        {"a recording over the picture, a new file", false,
+         old_outputs,
+         2,
+         "--png DIR/screen.png and --record DIR/screen.png name the same file"},
+        {"a recording over the picture, a new file",
+         false,
          {"--headless", "--keys", escape_keys, "--png", "DIR/new.out", "--record", "./new.out"},
-         old_outputs, 2, "--png DIR/new.out and --record ./new.out name the same file"},
-        {"an orbit file over the key file", false,
+         old_outputs,
+         2,
+         "--png DIR/new.out and --record ./new.out name the same file"},
+        {"an orbit file over the key file",
+         false,
          {"--headless", "--keys-file", "DIR/keys", "--record", "DIR/run.gif", "--orbit-csv",
           "DIR/keys"},
-         with_old({{"keys", escape_keys}}), 2,
+         with_old({{"keys", escape_keys}}),
+         2,
          "--orbit-csv DIR/keys names the key file DIR/keys, which the run reads"},
     };
     for (const Refusal& c : cases) {
@@ -442,9 +485,8 @@ TEST(Hostile, AReaderThatGoesAwayStopsOnlyTheBells) {
         SCOPED_TRACE(c.what);
         std::string dir = scratchdir(), plain = scratchdir();
         auto args = [&](const std::string& d) {
-            return std::vector<std::string>{"--headless", "--keys",          c.keys,
-                                            "--png",      d + "/screen.png", "--trace",
-                                            d + "/trace"};
+            return std::vector<std::string>{"--headless",      "--keys",  c.keys,      "--png",
+                                            d + "/screen.png", "--trace", d + "/trace"};
         };
         ASSERT_EQ(run_in(VELMIRAN_BIN, args(plain), plain), 0);
         EXPECT_GT(readfile(plain + "/stdout").size(), 2u) << "too few bells to test with";
@@ -473,7 +515,7 @@ TEST(Hostile, AReaderThatGoesAwayStopsOnlyTheBells) {
 TEST(Hostile, AnOutputOnStandardOutputHasItToItself) {
     const struct {
         const char* what;
-        bool png;  // the picture on standard output and the trace in a file, or the other way
+        bool png; // the picture on standard output and the trace in a file, or the other way
         const char* name;
         bool pipe; // standard output a pipe, else a file
     } cases[] = {
@@ -487,8 +529,8 @@ TEST(Hostile, AnOutputOnStandardOutputHasItToItself) {
         std::string dir = scratchdir();
         std::string png = c.png ? c.name : dir + "/screen.png";
         std::string trace = c.png ? dir + "/trace" : c.name;
-        std::vector<std::string> args = {"--headless", "--keys", escape_keys,
-                                         "--png",      png,      "--trace",  trace};
+        std::vector<std::string> args = {"--headless", "--keys",  escape_keys, "--png",
+                                         png,          "--trace", trace};
         std::string out;
         int status;
         if (c.pipe) {
@@ -511,8 +553,8 @@ TEST(Hostile, AnOutputOnStandardOutputHasItToItself) {
         }
         EXPECT_EQ(status, 0) << readfile(dir + "/stderr");
         EXPECT_TRUE(same_bytes(out, c.png ? reference().png : reference().trace));
-        EXPECT_TRUE(same_bytes(readfile(c.png ? trace : png),
-                               c.png ? reference().trace : reference().png));
+        EXPECT_TRUE(
+            same_bytes(readfile(c.png ? trace : png), c.png ? reference().trace : reference().png));
         removedir(dir);
     }
 }

@@ -35,7 +35,8 @@ bool read_rgb(const std::string& path, RgbPicture* picture) {
     picture->height = static_cast<int>(image.height);
     picture->pixels.resize(rgb.size() / 3);
     for (size_t n = 0; n < picture->pixels.size(); ++n)
-        picture->pixels[n] = static_cast<uint32_t>(rgb[3 * n] << 16 | rgb[3 * n + 1] << 8 | rgb[3 * n + 2]);
+        picture->pixels[n] =
+            static_cast<uint32_t>(rgb[3 * n] << 16 | rgb[3 * n + 1] << 8 | rgb[3 * n + 2]);
     return true;
 }
 
@@ -98,8 +99,11 @@ TEST(InspectorPng, ShowsTheJuliaSetOfTheKeysCWithTheOrbitOverIt) {
         int differ = 0;
         for (int y = 0; y < julia_size; ++y)
             for (int x = 0; x < julia_size; ++x) {
-                if (x + panel >= left && x + panel <= right && y + panel >= top && y + panel <= bottom) continue;
-                differ += picture.at(x + panel, y + panel) != julia.rgb[static_cast<size_t>(y) * julia_size + x];
+                if (x + panel >= left && x + panel <= right && y + panel >= top &&
+                    y + panel <= bottom)
+                    continue;
+                differ += picture.at(x + panel, y + panel) !=
+                          julia.rgb[static_cast<size_t>(y) * julia_size + x];
             }
         EXPECT_EQ(differ, 0) << s.what;
     }
@@ -113,15 +117,19 @@ TEST(InspectorPng, AFileThatCannotBeWrittenEndsTheRunAtOnceAndLeavesNothing) {
         std::string message;
     };
     const Bad cases[] = {
-        {{"--inspector-png", dir + "/no/inspector.png"}, 1,
+        {{"--inspector-png", dir + "/no/inspector.png"},
+         1,
          "velmiran: cannot write " + dir + "/no/inspector.png: No such file or directory\n"},
         {{"--inspector-png", dir}, 1, "velmiran: cannot write " + dir + ": Is a directory\n"},
         {{"--inspector-png", ""}, 2, "velmiran: option '--inspector-png' needs a file name\n"},
         // Refused at the end, when the picture does not fit on the device.
-        {{"--inspector-png", "/dev/full"}, 1, "velmiran: cannot write /dev/full: No space left on device\n"},
+        {{"--inspector-png", "/dev/full"},
+         1,
+         "velmiran: cannot write /dev/full: No space left on device\n"},
     };
     for (const Bad& bad : cases) {
-        std::vector<std::string> args = {"--headless", "--keys", "s s", "--png", dir + "/screen.png"};
+        std::vector<std::string> args = {"--headless", "--keys", "s s", "--png",
+                                         dir + "/screen.png"};
         args.insert(args.end(), bad.args.begin(), bad.args.end());
         const RunResult run = runprogram(VELMIRAN_BIN, args);
         EXPECT_EQ(run.status, bad.status) << bad.args[1];
@@ -134,16 +142,19 @@ TEST(InspectorPng, AFileThatCannotBeWrittenEndsTheRunAtOnceAndLeavesNothing) {
 
 TEST(InspectorPng, TheWindowsInspectorIsRefusedHeadlessAndTheOptionsChangeNothingElse) {
     const std::string dir = scratchdir();
-    const RunResult refused = runprogram(VELMIRAN_BIN, {"--headless", "--inspector", "--png", dir + "/no.png"});
+    const RunResult refused =
+        runprogram(VELMIRAN_BIN, {"--headless", "--inspector", "--png", dir + "/no.png"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err.rfind("velmiran: --inspector has no effect with --headless", 0), 0u) << refused.err;
+    EXPECT_EQ(refused.err.rfind("velmiran: --inspector has no effect with --headless", 0), 0u)
+        << refused.err;
     EXPECT_FALSE(fileexists(dir + "/no.png"));
 
-    const RunResult with = runprogram(VELMIRAN_BIN, {"--headless", "--inspector-png", dir + "/i.png", "--keys",
-                                                     "End*3 s*20", "--png", dir + "/with.png", "--trace",
-                                                     dir + "/with"});
-    const RunResult without = runprogram(VELMIRAN_BIN, {"--headless", "--keys", "End*3 s*20", "--png",
-                                                        dir + "/without.png", "--trace", dir + "/without"});
+    const RunResult with = runprogram(
+        VELMIRAN_BIN, {"--headless", "--inspector-png", dir + "/i.png", "--keys", "End*3 s*20",
+                       "--png", dir + "/with.png", "--trace", dir + "/with"});
+    const RunResult without =
+        runprogram(VELMIRAN_BIN, {"--headless", "--keys", "End*3 s*20", "--png",
+                                  dir + "/without.png", "--trace", dir + "/without"});
     EXPECT_EQ(with.status, 0) << with.err;
     EXPECT_EQ(with.out, without.out);
     EXPECT_EQ(with.err, "");
@@ -153,8 +164,8 @@ TEST(InspectorPng, TheWindowsInspectorIsRefusedHeadlessAndTheOptionsChangeNothin
 
 TEST(InspectorPng, OneFileCannotTakeTwoOutputs) {
     const std::string dir = scratchdir();
-    const RunResult run = runprogram(VELMIRAN_BIN, {"--headless", "--png", dir + "/x.png", "--inspector-png",
-                                                    dir + "/x.png"});
+    const RunResult run = runprogram(
+        VELMIRAN_BIN, {"--headless", "--png", dir + "/x.png", "--inspector-png", dir + "/x.png"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("--inspector-png"), std::string::npos) << run.err;
     EXPECT_FALSE(fileexists(dir + "/x.png"));

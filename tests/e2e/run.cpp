@@ -90,8 +90,8 @@ bool fileexists(const std::string& path) {
 Outcome headless(const std::string& program, const std::string& keys,
                  std::vector<std::string> extra) {
     std::string dir = scratchdir();
-    std::vector<std::string> args = {"--headless", "--keys", keys, "--trace", dir + "/trace",
-                                     "--png", dir + "/screen.png"};
+    std::vector<std::string> args = {
+        "--headless", "--keys", keys, "--trace", dir + "/trace", "--png", dir + "/screen.png"};
     args.insert(args.end(), extra.begin(), extra.end());
     Outcome run;
     run.result = runprogram(program, args);

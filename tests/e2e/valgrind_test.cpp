@@ -23,8 +23,7 @@ TEST(Valgrind, BothProgramsRunCleanHeadless) {
         std::string dir = scratchdir();
         RunResult run = runprogram(
             valgrind, {"--quiet", "--error-exitcode=99", "--leak-check=full",
-                       "--errors-for-leak-kinds=definite,indirect", program, "--headless",
-                       "--keys",
+                       "--errors-for-leak-kinds=definite,indirect", program, "--headless", "--keys",
                        "Home*8 PgUp*4 A wait:300 End*24 wait:20 Space wait:20 Space Home*24 L "
                        "wait:50 q s R wait:50 Esc",
                        "--png", dir + "/screen.png", "--trace", dir + "/trace"});

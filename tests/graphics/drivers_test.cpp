@@ -154,9 +154,9 @@ TEST_F(Drivers, ModesAndDriversThatDoNotExist) {
         int16_t driver, mode, code;
         const char* says;
     } cases[] = {
-        {CGA, 5, grInvalidMode, "no mode 5"},    {CGA, -1, grInvalidMode, "no mode -1"},
-        {EGA, 2, grInvalidMode, "no mode 2"},    {VGA, 3, grInvalidMode, "no mode 3"},
-        {2, 0, grInvalidDriver, "driver number 2"}, {10, 0, grInvalidDriver, "driver number 10"},
+        {CGA, 5, grInvalidMode, "no mode 5"},         {CGA, -1, grInvalidMode, "no mode -1"},
+        {EGA, 2, grInvalidMode, "no mode 2"},         {VGA, 3, grInvalidMode, "no mode 3"},
+        {2, 0, grInvalidDriver, "driver number 2"},   {10, 0, grInvalidDriver, "driver number 10"},
         {11, 0, grInvalidDriver, "driver number 11"}, // no user driver installed
         {-4, 0, grInvalidDriver, "driver number -4"},
     };

@@ -63,6 +63,7 @@ TEST(FontTest, LineFillsItsStatusLineHeightAndNoMore) {
 TEST(FontTest, DrawsFAndDottedCharactersAtOneToOne) {
     Framebuffer fb = blank_screen(14, 13);
     font_draw_text(fb, 1, 1, "Fi:", unit, 15);
+    // clang-format off
     EXPECT_TRUE(same_pixels({"..............",
                              "..............",
                              "..FFFFF.FF....",
@@ -77,6 +78,7 @@ TEST(FontTest, DrawsFAndDottedCharactersAtOneToOne) {
                              "..............",
                              ".............."},
                             fb));
+    // clang-format on
     EXPECT_EQ(font_text_width("Fi:", unit), 12);
 }
 
@@ -132,7 +134,9 @@ TEST(FontTest, WidthGrowsWithTheHorizontalScale) {
 }
 
 TEST(FontTest, NonPrintableBytesAreSkipped) {
-    const char* with = "\x01" "A\tB\x7f\x80\n" "C\xff\x1f";
+    const char* with = "\x01"
+                       "A\tB\x7f\x80\n"
+                       "C\xff\x1f";
     for (const TextScale& scale : scales) {
         EXPECT_EQ(font_text_width(with, scale), font_text_width("ABC", scale));
         Framebuffer a = blank_screen(80, 30), b = blank_screen(80, 30);
@@ -273,6 +277,7 @@ TEST(FontTest, TextIsClippedAtEveryEdge) {
     struct Case {
         int x, y;
     };
+    // clang-format off
     const Case cases[] = {{-30, 0}, {-500, 2}, {25, 1}, {w - 1, 0}, {3, -6},
                           {3, h - 4}, {-10, -10}, {30000, 5}, {5, -30000}};
     const int margin = 600;
@@ -287,6 +292,7 @@ TEST(FontTest, TextIsClippedAtEveryEdge) {
                 << c.x << ", " << c.y;
         }
     }
+    // clang-format on
 }
 
 } // namespace

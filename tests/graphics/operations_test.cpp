@@ -38,8 +38,8 @@ private:
 };
 
 // A driver reader that knows one file, TINY.BGI, in any directory.
-bool read_tiny(const std::string& file, const char* path, std::string* bytes,
-               std::string* where, std::string* error) {
+bool read_tiny(const std::string& file, const char* path, std::string* bytes, std::string* where,
+               std::string* error) {
     if (file != "TINY.BGI") {
         *error = file + " not found; looked in " + path;
         return false;
@@ -155,6 +155,7 @@ TEST_F(Operations, InitgraphStartsFromACleanScreenAndDefaults) {
     EXPECT_EQ(screen().pixels, std::vector<uint8_t>(96, 0));
     line(0, 0, 3, 0);
     bar(0, 2, 1, 3);
+    // clang-format off
     EXPECT_TRUE(same_pixels({"FFFF........",
                              "............",
                              "FF..........",
@@ -164,11 +165,13 @@ TEST_F(Operations, InitgraphStartsFromACleanScreenAndDefaults) {
                              "............",
                              "............"},
                             screen()));
+    // clang-format on
     EXPECT_EQ(textwidth("Velmiran"), font_text_width("Velmiran", {1, 1, 1, 1}));
 
     open_tiny(1);
     line(0, 0, 3, 0);
     bar(0, 2, 1, 3);
+    // clang-format off
     EXPECT_TRUE(same_pixels({"3333........",
                              "............",
                              "33..........",
@@ -178,6 +181,7 @@ TEST_F(Operations, InitgraphStartsFromACleanScreenAndDefaults) {
                              "............",
                              "............"},
                             screen()));
+    // clang-format on
 }
 
 TEST_F(Operations, DrawingCallsMakeTheirShapes) {
@@ -197,6 +201,7 @@ TEST_F(Operations, DrawingCallsMakeTheirShapes) {
     putpixel(-1, 3, 15);
     setcolor(6);
     ellipse(9, 2, 0, 360, 1, 1);
+    // clang-format off
     EXPECT_TRUE(same_pixels({"C..........E",
                              "C2222222262.",
                              "C222....6.6.",
@@ -206,6 +211,7 @@ TEST_F(Operations, DrawingCallsMakeTheirShapes) {
                              "C222........",
                              "CCCCCCCCCCCC"},
                             screen()));
+    // clang-format on
     EXPECT_EQ(getpixel(11, 0), 14);
     EXPECT_EQ(getpixel(8, 2), 6);
     EXPECT_EQ(getpixel(5, 4), 1);
@@ -226,6 +232,7 @@ TEST_F(Operations, ExtremeArgumentsStayOnTheScreen) {
     setfillstyle(1, 5);
     bar(32767, -32768, 11, 0);
     bar(-32768, 7, -1, 32767);
+    // clang-format off
     EXPECT_TRUE(same_pixels({"F..........5",
                              ".F..........",
                              "..F.........",
@@ -235,9 +242,11 @@ TEST_F(Operations, ExtremeArgumentsStayOnTheScreen) {
                              "......F.....",
                              ".......F...."},
                             screen()));
+    // clang-format on
 }
 
 TEST_F(Operations, ColoursAboveTheHighestAreMaskedToTheMode) {
+    // clang-format off
     const struct {
         int16_t mode;
         std::vector<std::string> art;
@@ -249,6 +258,7 @@ TEST_F(Operations, ColoursAboveTheHighestAreMaskedToTheMode) {
         {2, {"............", "1.1.........", "..10........", "............",
              "............", "............", "............", "............"}},
     };
+    // clang-format on
     for (auto& c : cases) {
         SCOPED_TRACE(c.mode);
         open_tiny(c.mode);

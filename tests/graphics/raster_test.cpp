@@ -45,6 +45,7 @@ bool connected8(const Pixels& pixels) {
 
 TEST(RasterPixel, DrawsOnTheScreenOnly) {
     Framebuffer fb = blank_screen(5, 4);
+    // clang-format off
     const int off[][2] = {{-1, 0}, {0, -1}, {5, 0}, {0, 4}, {5, 4}, {-32768, -32768},
                           {32767, 32767}, {-32768, 2}, {2, 32767}};
     for (auto& p : off) raster_pixel(fb, p[0], p[1], 9);
@@ -112,9 +113,10 @@ TEST(RasterLine, DrawsTheNearestPixelsWithBothEnds) {
                       ".........",
                       "........."}},
     };
+    // clang-format on
     for (const LineCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "line " << c.x1 << "," << c.y1 << " " << c.x2 << ","
-                                        << c.y2);
+        SCOPED_TRACE(testing::Message()
+                     << "line " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
         for (bool reversed : {false, true}) {
             Framebuffer fb = blank_screen(9, 6);
             if (reversed) raster_line(fb, c.x2, c.y2, c.x1, c.y1, 1);
@@ -177,12 +179,14 @@ Framebuffer unclipped_view(int width, int height, int x1, int y1, int x2, int y2
 
 TEST(RasterLine, ClippingKeepsTheUnclippedPixels) {
     const int w = 23, h = 17;
+    // clang-format off
     std::vector<std::array<int, 4>> lines = {
         {-1, 0, w, h - 1},      {0, -1, w - 1, h},   {-1, -1, w, h},     {w, -1, -1, h},
         {-1, 5, w, 5},          {0, 5, w - 1, 5},    {w - 1, -1, w - 1, h}, {w, 0, w, h - 1},
         {-1, 0, -1, h - 1},     {0, h, w - 1, h},    {-10, -30, 30, 40}, {-35, 8, 60, 9},
         {5, -39, 6, 39},        {-39, 39, 39, -39},  {w - 1, h - 1, w + 30, h + 30},
     };
+    // clang-format on
     std::mt19937 random(11);
     std::uniform_int_distribution<int> coord(-39, 60);
     for (int i = 0; i < 2000; i++)
@@ -215,6 +219,7 @@ Framebuffer stepwise_line(int width, int height, int x1, int y1, int x2, int y2)
 
 TEST(RasterLine, ExtremeSixteenBitEnds) {
     const int w = 19, h = 13;
+    // clang-format off
     const std::array<int, 4> lines[] = {
         {-32768, -32768, 32767, 32767}, {32767, 32767, -32768, -32768},
         {-32768, 32767, 32767, -32768},
@@ -223,6 +228,7 @@ TEST(RasterLine, ExtremeSixteenBitEnds) {
         {-32768, -100, 100, 50},        {5, 5, -32768, -32700},         {18, 12, 32767, 32767},
         {-32768, 32767, -32768, 32767}, {-32000, -32000, 32000, 32100},
     };
+    // clang-format on
     for (auto& l : lines) {
         SCOPED_TRACE(testing::Message() << l[0] << "," << l[1] << " to " << l[2] << "," << l[3]);
         Framebuffer fb = blank_screen(w, h);
@@ -242,6 +248,7 @@ struct BarCase {
 };
 
 TEST(RasterBar, FillsEdgesIncludedAndClips) {
+    // clang-format off
     const BarCase cases[] = {
         {1, 1, 4, 3, {".......", ".2222..", ".2222..", ".2222..", "......."}},
         {4, 3, 1, 1, {".......", ".2222..", ".2222..", ".2222..", "......."}},
@@ -258,9 +265,10 @@ TEST(RasterBar, FillsEdgesIncludedAndClips) {
         {0, -32768, 6, -1, {".......", ".......", ".......", ".......", "......."}},
         {6, 4, 6, 4, {".......", ".......", ".......", ".......", "......2"}},
     };
+    // clang-format on
     for (const BarCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "bar " << c.left << "," << c.top << " " << c.right << ","
-                                        << c.bottom);
+        SCOPED_TRACE(testing::Message()
+                     << "bar " << c.left << "," << c.top << " " << c.right << "," << c.bottom);
         Framebuffer fb = blank_screen(7, 5);
         raster_bar(fb, c.left, c.top, c.right, c.bottom, 2);
         EXPECT_TRUE(same_pixels(c.art, fb));
@@ -312,6 +320,7 @@ Framebuffer draw_ellipse(int size, int start, int end, int a, int b) {
 TEST(RasterEllipse, SmallShapesExactly) {
     Framebuffer circle = blank_screen(9, 9);
     raster_ellipse(circle, 4, 4, 0, 360, 3, 3, 5);
+    // clang-format off
     EXPECT_TRUE(same_pixels({".........",
                              "...555...",
                              "..5...5..",
@@ -322,8 +331,10 @@ TEST(RasterEllipse, SmallShapesExactly) {
                              "...555...",
                              "........."},
                             circle));
+    // clang-format on
     Framebuffer flat = blank_screen(13, 7);
     raster_ellipse(flat, 6, 3, 0, 360, 5, 2, 5);
+    // clang-format off
     EXPECT_TRUE(same_pixels({".............",
                              "...5555555...",
                              "..5.......5..",
@@ -332,8 +343,10 @@ TEST(RasterEllipse, SmallShapesExactly) {
                              "...5555555...",
                              "............."},
                             flat));
+    // clang-format on
     Framebuffer quarter = blank_screen(13, 7);
     raster_ellipse(quarter, 6, 3, 0, 90, 5, 2, 5);
+    // clang-format off
     EXPECT_TRUE(same_pixels({".............",
                              "......5555...",
                              "..........5..",
@@ -342,6 +355,7 @@ TEST(RasterEllipse, SmallShapesExactly) {
                              ".............",
                              "............."},
                             quarter));
+    // clang-format on
 }
 
 TEST(RasterEllipse, FullOutlinesAreConnectedAndWithinHalfAPixel) {
@@ -399,6 +413,7 @@ void expect_arc(const Arc& arc, int size, double span) {
 }
 
 TEST(RasterEllipse, ArcsRunCounterClockwiseFromStartToEnd) {
+    // clang-format off
     const Arc arcs[] = {
         {45, 165, 13, 13},   {195, 315, 13, 13}, {10, 165, 37, 37},   {0, 83, 30, 22},
         {277, 360, 16, 40},  {30, 300, 20, 8},   {200, 100, 8, 20},   {350, 10, 40, 3},
@@ -406,6 +421,7 @@ TEST(RasterEllipse, ArcsRunCounterClockwiseFromStartToEnd) {
         {-32768, 32767, 30, 12}, {32767, -32768, 30, 12}, {89, 91, 40, 2}, {1, 2, 35, 35},
         {10, 11, 3, 3}, // between two pixels, still one drawn
     };
+    // clang-format on
     for (const Arc& arc : arcs) {
         int span = ((arc.end - arc.start) % 360 + 360) % 360;
         expect_arc(arc, 2 * std::max(arc.a, arc.b) + 5, span);
@@ -443,8 +459,8 @@ TEST(RasterEllipse, EqualAnglesDrawTheOnePointNearestThem) {
     for (const Arc& arc : {Arc{45, 45, 10, 10}, Arc{0, 0, 12, 5}, Arc{90, 90, 12, 5},
                            Arc{200, 200, 31, 9}, Arc{359, 359, 3, 30}, Arc{-45, -45, 20, 20},
                            Arc{0, 0, 40, 1}, Arc{-32768, -32768, 2, 39}}) {
-        SCOPED_TRACE(testing::Message() << "angle " << arc.start << ", radii " << arc.a << ", "
-                                        << arc.b);
+        SCOPED_TRACE(testing::Message()
+                     << "angle " << arc.start << ", radii " << arc.a << ", " << arc.b);
         const int size = 2 * std::max(arc.a, arc.b) + 5, c = size / 2;
         Framebuffer one = draw_ellipse(size, arc.start, arc.end, arc.a, arc.b);
         std::vector<Rel> drawn = relative(one, c, c);
@@ -463,6 +479,7 @@ TEST(RasterEllipse, ZeroAndNegativeRadii) {
     raster_ellipse(fb, 2, 3, 30, 60, 0, 2, 1);
     raster_ellipse(fb, 6, 1, 200, 10, 2, 0, 2);
     raster_ellipse(fb, 7, 5, 0, 360, 0, 0, 3);
+    // clang-format off
     EXPECT_TRUE(same_pixels({".........",
                              "..1.22222",
                              "..1......",
@@ -471,6 +488,7 @@ TEST(RasterEllipse, ZeroAndNegativeRadii) {
                              "..1....3.",
                              "........."},
                             fb));
+    // clang-format on
     for (auto [a, b] : std::vector<std::pair<int, int>>{{-7, -4}, {-7, 4}, {7, -4}}) {
         SCOPED_TRACE(testing::Message() << a << ", " << b);
         EXPECT_TRUE(same_pixels(draw_ellipse(21, 30, 250, 7, 4), draw_ellipse(21, 30, 250, a, b)));
@@ -522,6 +540,7 @@ TEST(RasterEllipse, ExtremeSixteenBitArguments) {
 // The set outline of the program on a 640 x 480 screen (diff 155): each arc
 // with the properties above, drawn as the program draws it.
 TEST(RasterEllipse, TheThirteenOutlineArcs) {
+    // clang-format off
     const struct { int x, y, start, end, r; } rows[] = {
         {106, 233, 45, 315, 4},   {120, 233, 45, 165, 13},  {120, 233, 195, 315, 13},
         {166, 233, 10, 165, 37},  {166, 233, 195, 350, 37}, {301, 237, 90, 172, 102},
@@ -529,13 +548,13 @@ TEST(RasterEllipse, TheThirteenOutlineArcs) {
         {346, 210, 270, 360, 23}, {346, 256, 0, 90, 23},    {306, 122, 270, 245, 13},
         {306, 344, 120, 90, 13},
     };
+    // clang-format on
     for (auto& r : rows) {
         int span = ((r.end - r.start) % 360 + 360) % 360;
         expect_arc({r.start, r.end, r.r, r.r}, 2 * r.r + 5, span);
         Framebuffer screen = blank_screen(640, 480);
         raster_ellipse(screen, r.x, r.y, r.start, r.end, r.r, r.r, 1);
-        for (Rel p : relative(screen, r.x, r.y))
-            EXPECT_LE(axis_distance(p, r.r, r.r), 0.5 + 1e-9);
+        for (Rel p : relative(screen, r.x, r.y)) EXPECT_LE(axis_distance(p, r.r, r.r), 0.5 + 1e-9);
     }
 }
 

@@ -22,8 +22,8 @@ const uint32_t pc_palette[16] = {
 // Feeds steps steps of the orbit of c from a restart, computed as the
 // program computes it; the orbit escapes once |z| passes escape_radius.
 // Returns the orbit's points.
-std::vector<OrbitPoint> feed_orbit(Inspector& in, uint64_t restart, double cr, double ci, uint64_t steps,
-                                   double escape_radius = 1e9) {
+std::vector<OrbitPoint> feed_orbit(Inspector& in, uint64_t restart, double cr, double ci,
+                                   uint64_t steps, double escape_radius = 1e9) {
     double zr = cr, zi = ci;
     inspector_feed(in, OrbitSample{restart, 0, cr, ci, zr, zi, 0, 0, false});
     std::vector<OrbitPoint> orbit = {{zr, zi}};
@@ -96,7 +96,8 @@ TEST_F(InspectorTest, DrawsOrbitsOfOnePointAndOfPointsFarOff) {
     // Points no screen can hold, and ones that are not numbers at all.
     const double far[][2] = {{1e300, -1e300}, {INFINITY, 0}, {NAN, 1}, {0.5, 1e-300}, {-3, 2}};
     uint64_t n = 0;
-    for (const auto& z : far) inspector_feed(in, OrbitSample{2, n++, 0.1, 0.1, z[0], z[1], 0, 0, false});
+    for (const auto& z : far)
+        inspector_feed(in, OrbitSample{2, n++, 0.1, 0.1, z[0], z[1], 0, 0, false});
     inspector_settle(in);
     EXPECT_EQ(in.kept, 5u);
 }
@@ -160,7 +161,8 @@ TEST_F(InspectorTest, TextIsMonospacedAndStaysInItsLine) {
         for (int x = 0; x < image.width; ++x) {
             if (!image.pixels[static_cast<size_t>(y) * image.width + x]) continue;
             ++lit;
-            outside += x < 10 || x >= 10 + text_width(font, "|z_n| gy") || y < 12 || y >= 12 + font.line_height;
+            outside += x < 10 || x >= 10 + text_width(font, "|z_n| gy") || y < 12 ||
+                       y >= 12 + font.line_height;
         }
     EXPECT_GT(lit, 30);
     EXPECT_EQ(outside, 0);

@@ -71,7 +71,8 @@ TEST(Julia, ZeroGivesExactlyTheUnitDisc) {
             const double x = julia_plane_x(column, image.size), y = julia_plane_y(row, image.size);
             const double r2 = x * x + y * y;
             if (std::fabs(r2 - 1) < 1e-6) continue; // on the circle itself
-            const bool inside = image.counts[static_cast<size_t>(row) * image.size + column] == julia_iterations;
+            const bool inside =
+                image.counts[static_cast<size_t>(row) * image.size + column] == julia_iterations;
             wrong += inside != (r2 < 1);
         }
     EXPECT_EQ(wrong, 0);
@@ -88,8 +89,10 @@ TEST(Julia, PictureIsSymmetricUnderZToMinusZ) {
     for (int row = 0; row < n; ++row)
         for (int column = 0; column < n; ++column) {
             const uint16_t here = image.counts[static_cast<size_t>(row) * n + column];
-            asymmetric += here != image.counts[static_cast<size_t>(n - 1 - row) * n + (n - 1 - column)];
-            differs_from_mirror += here != image.counts[static_cast<size_t>(row) * n + (n - 1 - column)];
+            asymmetric +=
+                here != image.counts[static_cast<size_t>(n - 1 - row) * n + (n - 1 - column)];
+            differs_from_mirror +=
+                here != image.counts[static_cast<size_t>(row) * n + (n - 1 - column)];
         }
     EXPECT_EQ(asymmetric, 0);
     EXPECT_GT(differs_from_mirror, 1000); // the rabbit is not symmetric left to right
@@ -101,7 +104,8 @@ TEST(Julia, KernelEqualsScalarLoopForAnyStrideAndTail) {
             std::vector<uint16_t> vec(static_cast<size_t>(count)), scalar(vec.size());
             std::vector<float> vec_r(vec.size()), scalar_r(vec.size());
             julia_points(-0.8, 0.156, 0.1234, 256, 5, stride, count, vec.data(), vec_r.data());
-            julia_points_scalar(-0.8, 0.156, 0.1234, 256, 5, stride, count, scalar.data(), scalar_r.data());
+            julia_points_scalar(-0.8, 0.156, 0.1234, 256, 5, stride, count, scalar.data(),
+                                scalar_r.data());
             EXPECT_EQ(vec, scalar) << count << " points, stride " << stride;
             EXPECT_EQ(vec_r, scalar_r) << count << " points, stride " << stride;
         }
@@ -123,7 +127,8 @@ TEST(Julia, ProgressiveRefinesInFourPassesToTheOnePassPicture) {
         for (int column = 0; column < julia_size; ++column) {
             const size_t corner = static_cast<size_t>(row / 8 * 8) * julia_size + column / 8 * 8;
             const size_t at = static_cast<size_t>(row) * julia_size + column;
-            wrong_blocks += image.counts[at] != whole.counts[corner] || image.rgb[at] != whole.rgb[corner];
+            wrong_blocks +=
+                image.counts[at] != whole.counts[corner] || image.rgb[at] != whole.rgb[corner];
         }
     EXPECT_EQ(wrong_blocks, 0);
     int passes = 1;
@@ -160,9 +165,13 @@ TEST(WorkerPool, RunsEveryTaskOnceOnEveryPoolSize) {
         EXPECT_EQ(workers.threads(), threads);
         for (int round = 0; round < 50; ++round) {
             std::vector<std::atomic<int>> runs(97);
-            workers.run(97, [](void* context, int i) {
-                (*static_cast<std::vector<std::atomic<int>>*>(context))[static_cast<size_t>(i)]++;
-            }, &runs);
+            workers.run(
+                97,
+                [](void* context, int i) {
+                    (*static_cast<std::vector<std::atomic<int>>*>(
+                        context))[static_cast<size_t>(i)]++;
+                },
+                &runs);
             for (auto& r : runs) ASSERT_EQ(r.load(), 1) << threads << " threads";
         }
     }

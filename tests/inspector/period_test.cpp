@@ -50,10 +50,12 @@ const Known known[] = {
     {"period 4 centre", -1.3107026413, 0, 4, CycleKind::attracting, -1},
     {"period 8 centre", -1.3815474844, 0, 8, CycleKind::attracting, -1},
     {"cardioid, real", 0.2, 0, 1, CycleKind::attracting, fixed_point_multiplier(0.2)},
-    {"cardioid, complex", -0.5, 0.25, 1, CycleKind::attracting, fixed_point_multiplier({-0.5, 0.25})},
+    {"cardioid, complex", -0.5, 0.25, 1, CycleKind::attracting,
+     fixed_point_multiplier({-0.5, 0.25})},
     {"cardioid, near its edge", 0.24, 0, 1, CycleKind::attracting, fixed_point_multiplier(0.24)},
     // 4(1 + c): the multiplier of the 2-cycle.
-    {"bulb of period 2", -1.1, 0.1, 2, CycleKind::attracting, 4 * std::abs(std::complex<double>(-1.1, 0.1) + 1.0)},
+    {"bulb of period 2", -1.1, 0.1, 2, CycleKind::attracting,
+     4 * std::abs(std::complex<double>(-1.1, 0.1) + 1.0)},
     // The orbit lands on a repelling cycle exactly, in two steps.
     {"i, onto a repelling 2-cycle", 0, 1, 2, CycleKind::repelling, 4 * std::sqrt(2.0)},
     {"minus two, onto the fixed point 2", -2, 0, 1, CycleKind::repelling, 4},
@@ -105,13 +107,15 @@ TEST(Period, FindsLongCyclesSoonAfterTheyStart) {
                 cycle_step(search, 1.5 + 1e-3 * static_cast<double>(n), -0.25);
                 continue;
             }
-            const double angle = 2 * M_PI * static_cast<double>((n - run_in) % period) / static_cast<double>(period);
+            const double angle =
+                2 * M_PI * static_cast<double>((n - run_in) % period) / static_cast<double>(period);
             cycle_step(search, radius * std::cos(angle), radius * std::sin(angle));
         }
         ASSERT_TRUE(cycle_found(search, &cycle)) << period;
         EXPECT_EQ(cycle.period, period);
         EXPECT_LE(n, 2 * std::max(run_in, period) + 2 * period + 2) << period;
-        EXPECT_NEAR(cycle.multiplier, std::pow(2 * radius, static_cast<double>(period)), 1e-9) << period;
+        EXPECT_NEAR(cycle.multiplier, std::pow(2 * radius, static_cast<double>(period)), 1e-9)
+            << period;
         EXPECT_EQ(cycle.kind, CycleKind::attracting);
     }
 }
@@ -152,7 +156,9 @@ TEST(Period, AStoredCycleGoingRoundTheTrueOneSeveralTimesIsReducedToIt) {
         ASSERT_TRUE(cycle_found(search, &cycle)) << s.spread;
         EXPECT_EQ(cycle.period, s.period) << s.spread;
         // the multiplier over one true period: 2|z| of the two points
-        EXPECT_NEAR(cycle.multiplier, std::pow(4 * std::hypot(0.3, 0.1) * std::hypot(-0.4, 0.1), s.period / 2.0), 1e-5);
+        EXPECT_NEAR(cycle.multiplier,
+                    std::pow(4 * std::hypot(0.3, 0.1) * std::hypot(-0.4, 0.1), s.period / 2.0),
+                    1e-5);
     }
 }
 

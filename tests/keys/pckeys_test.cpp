@@ -22,6 +22,7 @@ const CharKey explorer_keys[] = {
 };
 
 // Digits and symbols of the main block, shifted ones on their unshifted key.
+// clang-format off
 const CharKey symbol_keys[] = {
     {'1', 0x0231}, {'!', 0x0221}, {'2', 0x0332}, {'@', 0x0340}, {'#', 0x0423}, {'$', 0x0524},
     {'%', 0x0625}, {'^', 0x075E}, {'&', 0x0826}, {'(', 0x0A28}, {'0', 0x0B30}, {')', 0x0B29},
@@ -30,6 +31,7 @@ const CharKey symbol_keys[] = {
     {'`', 0x2960}, {'~', 0x297E}, {'\\', 0x2B5C}, {'|', 0x2B7C}, {',', 0x332C}, {'<', 0x333C},
     {'.', 0x342E}, {'>', 0x343E}, {'?', 0x353F}, {'9', 0x0A39},
 };
+// clang-format on
 
 TEST(PcKeyForChar, GivesTheCodesOfTheExplorersKeyTable) {
     for (const CharKey& key : explorer_keys)
@@ -77,6 +79,7 @@ TEST(PcKeyModifiers, CtrlKeepsTheControlCharacterAndAltNone) {
 }
 
 TEST(PcKeyForName, KnowsEveryNameInAnyCase) {
+    // clang-format off
     const struct {
         const char* name;
         uint16_t code;
@@ -88,6 +91,7 @@ TEST(PcKeyForName, KnowsEveryNameInAnyCase) {
         {"kp*", 0x372A},   {"KP-", 0x4A2D},  {"Kp+", 0x4E2B},   {"F1", 0x3B00},
         {"f2", 0x3C00},    {"F5", 0x3F00},   {"F9", 0x4300},    {"f10", 0x4400},
     };
+    // clang-format on
     for (const auto& key : names) EXPECT_EQ(pckey_for_name(key.name), key.code) << key.name;
 }
 
@@ -98,6 +102,7 @@ TEST(PcKeyForName, GivesZeroForOtherNames) {
 
 // The names the main loop and the fuzz target use must be the codes the keys type.
 TEST(PcKeyNames, AreTheCodesTheirKeysType) {
+    // clang-format off
     const CharKey named[] = {
         {'A', pckey::A}, {'a', pckey::a}, {'B', pckey::B}, {'b', pckey::b}, {'C', pckey::C},
         {'c', pckey::c}, {'D', pckey::D}, {'d', pckey::d}, {'E', pckey::E}, {'e', pckey::e},
@@ -113,6 +118,7 @@ TEST(PcKeyNames, AreTheCodesTheirKeysType) {
         {' ', pckey::space}, {0x1B, pckey::esc}, {'\r', pckey::enter}, {'\t', pckey::tab},
         {'\b', pckey::backspace},
     };
+    // clang-format on
     for (const CharKey& key : named)
         EXPECT_EQ(pckey_for_char(static_cast<unsigned char>(key.c)), key.code) << key.c;
     EXPECT_EQ(pckey_ctrl('c') & 0xFF00, pckey::c & 0xFF00);

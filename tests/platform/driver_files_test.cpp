@@ -145,7 +145,10 @@ TEST_F(DriverFiles, MalformedFilesNameTheLineAndTheFault) {
         {"0 +640 480 16\n", 1, "expected: mode width height colours"},
         {"0,640,480,16\n", 1, "expected: mode width height colours"},
         {"mode width height colours\n", 1, "expected: mode width height colours"},
-        {std::string("0 640 480 1\0" "6\n", 14), 1, "expected: mode width height colours"},
+        {std::string("0 640 480 1\0"
+                     "6\n",
+                     14),
+         1, "expected: mode width height colours"},
         {"256 640 480 16\n", 1, "mode 256 is not in 0..255"},
         {"99999999999999 640 480 16\n", 1, "mode 99999999999999 is not in 0..255"},
         {"1 2 3 16\n0 0 480 16\n", 2, "width 0 is not in 1..4096"},

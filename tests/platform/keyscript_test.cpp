@@ -111,7 +111,8 @@ TEST(KeyScriptParse, KeepsRepeatsAndWaitsAsCounts) {
 
 TEST(KeyScriptParse, NulInAKeyFileIsNoKeyName) {
     EXPECT_EQ(parse_error(std::string("Esc\0x", 5)), "token 1 \"Esc\\000x\": unknown key name");
-    EXPECT_EQ(parse_error(std::string("a \0\"\0", 5)), "token 2 \"\\000\\\"\\000\": unknown key name");
+    EXPECT_EQ(parse_error(std::string("a \0\"\0", 5)),
+              "token 2 \"\\000\\\"\\000\": unknown key name");
 }
 
 std::string repeated(const std::string& text, int times) {
@@ -130,10 +131,10 @@ TEST(KeyScriptParse, QuotesALongTokenByItsFirstFortyBytes) {
         {forty + "y", "token 1 \"" + forty + "\u2026\": unknown key name"},
         {"A " + std::string(4 << 20, '\xFF'),
          "token 2 \"" + repeated("\\377", 40) + "\u2026\": unknown key name"},
-        {std::string(39, 'n') + std::string("\0\0", 2), "token 1 \"" + std::string(39, 'n') +
-                                                       "\\000\u2026\": unknown key name"},
-        {"Home*" + std::string(100, '9'),
-         "token 1 \"Home*" + std::string(35, '9') + "\u2026\": a repeat count is from 1 to 1000000000"},
+        {std::string(39, 'n') + std::string("\0\0", 2),
+         "token 1 \"" + std::string(39, 'n') + "\\000\u2026\": unknown key name"},
+        {"Home*" + std::string(100, '9'), "token 1 \"Home*" + std::string(35, '9') +
+                                              "\u2026\": a repeat count is from 1 to 1000000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << c.text.size();
 }

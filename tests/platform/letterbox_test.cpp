@@ -11,9 +11,12 @@ TEST(Letterbox, FitsTheLargest4By3PictureAndCentresIt) {
         int width, height;
         PictureRect picture;
     } cases[] = {
-        {640, 480, {0, 0, 640, 480}},      {1280, 1024, {0, 32, 1280, 960}},
-        {1920, 1080, {240, 0, 1440, 1080}}, {641, 481, {0, 0, 640, 480}},
-        {3, 2, {1, 0, 1, 1}},              {0, 0, {0, 0, 0, 0}},
+        {640, 480, {0, 0, 640, 480}},
+        {1280, 1024, {0, 32, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}},
+        {641, 481, {0, 0, 640, 480}},
+        {3, 2, {1, 0, 1, 1}},
+        {0, 0, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         PictureRect p = letterbox(c.width, c.height);
@@ -43,8 +46,8 @@ TEST(SurfaceToScreen, InvertsTheLayoutAndRunsOffThePicture) {
     const struct {
         int surface_x, surface_y, x, y;
     } cases[] = {
-        {0, 32, 0, 0},      {1279, 991, 319, 199}, {4, 36, 1, 0},     {3, 36, 0, 0},
-        {0, 0, 0, -7},      {-1, 31, -1, -1},      {1280, 992, 320, 200},
+        {0, 32, 0, 0}, {1279, 991, 319, 199}, {4, 36, 1, 0},         {3, 36, 0, 0},
+        {0, 0, 0, -7}, {-1, 31, -1, -1},      {1280, 992, 320, 200},
     };
     for (const auto& c : cases) {
         int x = 99, y = 99;

@@ -16,8 +16,7 @@ std::string describe(const Options& o) {
     if (o.headless) text += "headless ";
     text += (o.keys_from_file ? "keys-file=[" : "keys=[") + o.keys + "] ";
     text += "png=[" + o.png_path + "] trace=[" + o.trace_path + "] ";
-    text += std::string("adapter=") + adapter_name(o.adapter) + " scale=" +
-            std::to_string(o.scale);
+    text += std::string("adapter=") + adapter_name(o.adapter) + " scale=" + std::to_string(o.scale);
     if (o.fullscreen) text += " fullscreen";
     if (o.rate) text += " rate=" + std::to_string(o.rate);
     return text;
@@ -29,6 +28,7 @@ bool parse(std::vector<const char*> args, bool svga, Options* options, std::stri
 }
 
 TEST(ParseOptions, ReadsGoodCommandLines) {
+    // clang-format off
     const struct {
         std::vector<const char*> args;
         const char* expected;
@@ -57,6 +57,7 @@ TEST(ParseOptions, ReadsGoodCommandLines) {
         {{"--headless", "--help", "--scale", "2"}, "help headless keys=[] png=[] trace=[] adapter=vga scale=0"},
         {{"--headless", "--version", "x"}, "version headless keys=[] png=[] trace=[] adapter=vga scale=0"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Options options;
         std::string error;
@@ -66,6 +67,7 @@ TEST(ParseOptions, ReadsGoodCommandLines) {
 }
 
 TEST(ParseOptions, ExplainsUsageErrors) {
+    // clang-format off
     const struct {
         std::vector<const char*> args;
         bool svga;
@@ -107,6 +109,7 @@ TEST(ParseOptions, ExplainsUsageErrors) {
         {{"--fullscreen", "--headless"}, false,
          "--fullscreen has no effect with --headless, which opens no window"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Options options;
         std::string error;
@@ -144,7 +147,8 @@ TEST(ParseOptions, ReadsTheRecordingOptions) {
         {{"--record="}, "option '--record' needs a file name"},
         {{"--orbit-csv", ""}, "option '--orbit-csv' needs a file name"},
         {{"--record-every", "0"}, "--record-every takes a whole number from 1 to 1000000, not '0'"},
-        {{"--record-every=1000001"}, "--record-every takes a whole number from 1 to 1000000, not '1000001'"},
+        {{"--record-every=1000001"},
+         "--record-every takes a whole number from 1 to 1000000, not '1000001'"},
         {{"--record-every=3x"}, "--record-every takes a whole number from 1 to 1000000, not '3x'"},
         {{"--record-every="}, "--record-every takes a whole number from 1 to 1000000, not ''"},
         {{"--record-every", "99999999999"},
@@ -158,15 +162,16 @@ TEST(ParseOptions, ReadsTheRecordingOptions) {
     }
     for (const char* option : {"--record FILE.gif", "--record-every K", "--orbit-csv FILE"}) {
         EXPECT_NE(short_usage("velmiran", false).find(option), std::string::npos) << option;
-        EXPECT_NE(full_usage("velmiran", false).find(std::string("  ") + option), std::string::npos) << option;
+        EXPECT_NE(full_usage("velmiran", false).find(std::string("  ") + option), std::string::npos)
+            << option;
     }
 }
 
 TEST(ParseOptions, ReadsTheInspectorsOptions) {
     Options options;
     std::string error;
-    ASSERT_TRUE(parse({"--inspector-png=a.png", "--inspector", "--inspector-png", "b.png"}, true, &options,
-                      &error))
+    ASSERT_TRUE(parse({"--inspector-png=a.png", "--inspector", "--inspector-png", "b.png"}, true,
+                      &options, &error))
         << error;
     EXPECT_TRUE(options.inspector);
     EXPECT_EQ(options.inspector_png_path, "b.png");
@@ -178,7 +183,8 @@ TEST(ParseOptions, ReadsTheInspectorsOptions) {
     EXPECT_FALSE(parse({"--inspector", "--headless"}, false, &options, &error));
     EXPECT_EQ(error, "--inspector has no effect with --headless, which opens no window;"
                      " --inspector-png FILE saves its picture");
-    EXPECT_TRUE(parse({"--inspector-png", "a.png", "--headless"}, false, &options, &error)) << error;
+    EXPECT_TRUE(parse({"--inspector-png", "a.png", "--headless"}, false, &options, &error))
+        << error;
     EXPECT_NE(full_usage("velmiran", false).find("--inspector-png FILE"), std::string::npos);
     EXPECT_NE(short_usage("velmiran-svga", true).find("[--inspector]"), std::string::npos);
 }

@@ -252,10 +252,9 @@ TEST(OutputsDistinct, RefusesAnOutputOverAFileTheRunReads) {
     };
     for (const auto& c : cases) {
         std::string error;
-        bool distinct = outputs_distinct({{"--trace", c.output}},
-                                         {{"the key file", dir + "/keys"},
-                                          {"the driver file", dir + "/SVGA16.BGI"}},
-                                         &error);
+        bool distinct = outputs_distinct(
+            {{"--trace", c.output}},
+            {{"the key file", dir + "/keys"}, {"the driver file", dir + "/SVGA16.BGI"}}, &error);
         EXPECT_EQ(distinct, c.distinct) << c.output;
         if (!distinct) {
             EXPECT_EQ(error, "--trace " + c.output + " names the key file " + dir +

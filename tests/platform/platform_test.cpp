@@ -61,6 +61,7 @@ std::string contents(const std::string& path) {
 }
 
 TEST(PlatformStart, EndsAtOnceWithTheRightStatusAndMessage) {
+    // clang-format off
     const struct {
         std::vector<std::string> args;
         const ProgramInfo& info;
@@ -81,6 +82,7 @@ TEST(PlatformStart, EndsAtOnceWithTheRightStatusAndMessage) {
         {{"--headless", "--trace", "/nonexistent/t"}, svga, 1,
          "velmiran-svga: cannot write /nonexistent/t: No such file or directory\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         Started started = start(c.args, c.info);
         EXPECT_EQ(started.status, c.status) << c.err;
@@ -109,10 +111,11 @@ TEST(PlatformStart, WithoutAWindowTheWindowsOptionsAreUsageErrors) {
 TEST(PlatformStart, WithoutAWindowTheInspectorsWindowIsAUsageError) {
     Started started = start({"--inspector"});
     EXPECT_EQ(started.status, 2);
-    EXPECT_EQ(started.err.rfind("velmiran: --inspector has no effect in this build, which has no window;"
-                                " --inspector-png FILE saves its picture\nusage: velmiran [",
-                                0),
-              0u)
+    EXPECT_EQ(
+        started.err.rfind("velmiran: --inspector has no effect in this build, which has no window;"
+                          " --inspector-png FILE saves its picture\nusage: velmiran [",
+                          0),
+        0u)
         << started.err;
 }
 
@@ -131,8 +134,10 @@ TEST(PlatformStart, HelpAndVersionGoToStdout) {
 
 TEST(PlatformStart, ABadKeyScriptCreatesNoOutputFiles) {
     std::string dir = scratch_dir();
+    // clang-format off
     Started started = start({"--headless", "--png", dir + "/a.png", "--trace", dir + "/t",
                              "--keys", "Foo"});
+    // clang-format on
     EXPECT_EQ(started.status, 2);
     EXPECT_FALSE(exists(dir + "/a.png"));
     EXPECT_FALSE(exists(dir + "/t"));
@@ -157,7 +162,7 @@ TEST(PlatformKeys, HeadlessPlaysTheScriptThenEndsTheRun) {
     EXPECT_EQ(platform_read_key(), 0x4700);
     EXPECT_FALSE(platform_key_waiting());
     EXPECT_EQ(platform_read_key(), 0x011B); // the rest of the wait is skipped
-    platform_bell(2);                        // headless: silent, and no failure
+    platform_bell(2);                       // headless: silent, and no failure
     EXPECT_THROW(platform_key_waiting(), RunEnded);
     EXPECT_THROW(platform_read_key(), RunEnded);
     EXPECT_EQ(platform_finish(255), 255);

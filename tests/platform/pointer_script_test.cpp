@@ -33,7 +33,7 @@ KeyScript script_of(const std::string& text) {
 }
 
 class PointerQueue : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { pointer_queue_clear(); }
     void TearDown() override { pointer_queue_clear(); }
 };

@@ -19,8 +19,8 @@ bool read_png(FILE* file, ReadBack* out) {
     int entries = 0;
     png_get_PLTE(png, info, &palette, &entries);
     for (int n = 0; n < entries; ++n)
-        out->palette.push_back(static_cast<uint32_t>(palette[n].red << 16 |
-                                                     palette[n].green << 8 | palette[n].blue));
+        out->palette.push_back(
+            static_cast<uint32_t>(palette[n].red << 16 | palette[n].green << 8 | palette[n].blue));
     png_set_packing(png);
     png_read_update_info(png, info);
     out->pixels.resize(static_cast<size_t>(out->width) * out->height);

@@ -25,8 +25,8 @@ int in_child(Body body) {
 
 bool is_null_device(int fd) {
     struct stat status, null;
-    return fstat(fd, &status) == 0 && stat("/dev/null", &null) == 0 &&
-           S_ISCHR(status.st_mode) && status.st_rdev == null.st_rdev;
+    return fstat(fd, &status) == 0 && stat("/dev/null", &null) == 0 && S_ISCHR(status.st_mode) &&
+           status.st_rdev == null.st_rdev;
 }
 
 TEST(Streams, ClosedStandardDescriptorsBecomeTheNullDevice) {

@@ -39,7 +39,8 @@ std::vector<std::string> TraceCapture::lines() {
     return out;
 }
 
-std::vector<std::string> callsnamed(const std::vector<std::string>& lines, const std::string& name) {
+std::vector<std::string> callsnamed(const std::vector<std::string>& lines,
+                                    const std::string& name) {
     std::vector<std::string> out;
     for (const auto& l : lines)
         if (l.compare(0, name.size(), name) == 0) out.push_back(l);

@@ -99,6 +99,7 @@ TEST_F(Furniture, StatusTextShowsCentreAndStep) {
 }
 
 TEST_F(Furniture, LinexorInvertsOneRunAndReportsEmptyRuns) {
+    // clang-format off
     const struct {
         int16_t fixed, start, finish, direc, result;
         int changed;
@@ -111,8 +112,10 @@ TEST_F(Furniture, LinexorInvertsOneRunAndReportsEmptyRuns) {
         {20, -3, 2, 1, -1, 3, 0, 20}, // cut at the left edge
         {-1, 0, 10, 0, -1, 0, 0, 0},  // a column off the screen changes nothing
     };
+    // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fixed << ", " << c.start << ", " << c.finish << ", " << c.direc);
+        SCOPED_TRACE(testing::Message()
+                     << c.fixed << ", " << c.start << ", " << c.finish << ", " << c.direc);
         setfillstyle(1, 0);
         bar(0, 0, 639, 479);
         EXPECT_EQ(linexor(c.fixed, c.start, c.finish, c.direc), c.result);

@@ -24,10 +24,8 @@ const GeometryRow rows[] = {
 TEST(Geometry, FollowsTheOpenScreen) {
     for (const GeometryRow& r : rows) {
         SCOPED_TRACE(r.screen);
-        if (r.svga)
-            opensvga(r.mode);
-        else
-            openscreen(r.driver, r.mode);
+        if (r.svga) opensvga(r.mode);
+        else openscreen(r.driver, r.mode);
         linsize = r.linsize;
         IMAGE im = NOIMAGE;
         setgeometry(&im);
@@ -58,7 +56,7 @@ TEST(Geometry, MapsThePlaneTruncatingTowardZero) {
     EXPECT_EQ(planecolumn(&im, -1.03), 0);  // 0.3 truncates to 0
     EXPECT_EQ(planecolumn(&im, -1.04), -3); // -3.4 truncates toward zero
     EXPECT_EQ(planerow(&im, 1.0), 78);
-    EXPECT_EQ(planerow(&im, -0.001), 233);  // 233.155
+    EXPECT_EQ(planerow(&im, -0.001), 233); // 233.155
     // Far off the screen the value is held at the 16-bit ends, beyond every border.
     EXPECT_EQ(planecolumn(&im, 1e9), INT16_MAX);
     EXPECT_EQ(planecolumn(&im, -1e9), INT16_MIN);
@@ -72,6 +70,7 @@ TEST(Geometry, TruncatesWhereRoundingWouldDiffer) {
     IMAGE im{};
     im.diff = 2;
     im.xfact = 1;
+    // clang-format off
     const struct {
         double real;
         int16_t column;
@@ -80,6 +79,7 @@ TEST(Geometry, TruncatesWhereRoundingWouldDiffer) {
         {-0.75, -1}, {-1.25, -2}, {-0.999, -1}, {1.0 - 0x1p-53, 1}, {-(1.0 - 0x1p-53), -1},
         {16383.75, 32767}, {-16383.75, -32767},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "2 * " << c.real);
         EXPECT_EQ(planecolumn(&im, c.real), c.column);

@@ -52,6 +52,7 @@ struct StepCase {
 
 // From z = 0 the new point is c itself, so c places it on the screen.
 TEST_F(OneStep, MapsTruncatesAndClampsTheNewPoint) {
+    // clang-format off
     const StepCase cases[] = {
         {0.0, 0.0, 50, 40, 0},          // the origin stays put
         {2.485, 0.0, 99, 40, 0},        // column x2 - 0.3 truncates to x2 - 1: inside
@@ -65,6 +66,7 @@ TEST_F(OneStep, MapsTruncatesAndClampsTheNewPoint) {
         {-1e12, -1e12, 0, 80, -1},      // far beyond 16 bits still beyond the border
         {1e300, 1e300, 100, 0, -1},
     };
+    // clang-format on
     for (const StepCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "c = " << c.creal << " + " << c.cimag << "i");
         nocqueue(ring.head);

@@ -19,10 +19,8 @@ const Screen screens[] = {
 };
 
 IMAGE geometry(const Screen& screen) {
-    if (screen.svga)
-        opensvga(screen.mode);
-    else
-        openscreen(screen.driver, screen.mode);
+    if (screen.svga) opensvga(screen.mode);
+    else openscreen(screen.driver, screen.mode);
     linsize = screen.linsize;
     IMAGE im = NOIMAGE;
     setgeometry(&im);
@@ -31,9 +29,7 @@ IMAGE geometry(const Screen& screen) {
     return im;
 }
 
-bool ongrid(double v, double step) {
-    return std::nearbyint(v / step) * step == v;
-}
+bool ongrid(double v, double step) { return std::nearbyint(v / step) * step == v; }
 
 // Where a click on the cross-hair of c takes c.
 CMPLX clickcross(const IMAGE& im, CMPLX c, double step) {

@@ -25,7 +25,8 @@ protected:
     }
     // Makes every segment drawable, segment of age k from (k, 10) to (k, 20).
     void filltrail() {
-        for (int k = 0; k < TRAIL_LENGTH; k++) *age(k) = ORBIT{int16_t(k), 10, int16_t(k), 20, -1, age(k)->next};
+        for (int k = 0; k < TRAIL_LENGTH; k++)
+            *age(k) = ORBIT{int16_t(k), 10, int16_t(k), 20, -1, age(k)->next};
     }
     Ring ring;
 };

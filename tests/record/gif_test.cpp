@@ -47,7 +47,7 @@ struct Timed {
 };
 
 class GifRecorder : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/velmiran-gif-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

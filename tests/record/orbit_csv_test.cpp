@@ -105,7 +105,7 @@ std::vector<Step> reference(double c_re, double c_im, const IMAGE& im, int most)
 }
 
 class OrbitFile : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         registerbgidriver(EGAVGA_driver);
         registerbgifont(small_font);

@@ -222,10 +222,8 @@ TEST(Recording, AFullDiskEndsTheRunAndRemovesThePartialFile) {
                                              "R A wait:200000", c.option, out});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "velmiran: cannot write " + out + ": File too large\n");
-        if (c.old.empty())
-            EXPECT_FALSE(fileexists(out));
-        else
-            EXPECT_EQ(readfile(out), c.old);
+        if (c.old.empty()) EXPECT_FALSE(fileexists(out));
+        else EXPECT_EQ(readfile(out), c.old);
         EXPECT_EQ(filenames(dir).size(), c.old.empty() ? 0u : 1u) << "a temporary file is left";
     }
 }

@@ -68,6 +68,7 @@ std::string hex(uint16_t code) {
 }
 
 // The main loop's table of key codes, as written down for the program.
+// clang-format off
 const uint16_t command_codes[] = {
     0x0000, 0x1352, 0x1372, 0x092A, 0x372A, 0x352F, 0x4B00, 0x4D00, 0x4800, 0x5000,
     0x4700, 0x4F00, 0x4900, 0x5100, 0x1E41, 0x1E61, 0x324D, 0x326D, 0x1950, 0x1970,
@@ -77,6 +78,7 @@ const uint16_t command_codes[] = {
     0x254B, 0x256B, 0x2C5A, 0x2C7A, 0x2D58, 0x2D78, 0x2E43, 0x2E63, 0x2F56, 0x2F76,
     0x3042, 0x3062, 0x314E, 0x316E, 0x3920, 0x4A2D, 0x4E2B, 0x5200, 0x5300,
 };
+// clang-format on
 
 // The scan codes of the letter keys of a US keyboard.
 const struct {
@@ -184,6 +186,7 @@ TEST(Keymap, LettersFollowTheLayoutNotThePosition) {
 }
 
 TEST(Keymap, KeypadTypesDigitsOnlyWithNumLock) {
+    // clang-format off
     const struct {
         SDL_Scancode scancode;
         char digit;
@@ -197,6 +200,7 @@ TEST(Keymap, KeypadTypesDigitsOnlyWithNumLock) {
         {SDL_SCANCODE_KP_3, '3', 0x5133, 0x5100}, {SDL_SCANCODE_KP_0, '0', 0x5230, 0x5200},
         {SDL_SCANCODE_KP_PERIOD, '.', 0x532E, 0x5300},
     };
+    // clang-format on
     for (const auto& key : cases) {
         SCOPED_TRACE(std::string(1, key.digit));
         std::vector<uint16_t> without;
@@ -221,7 +225,8 @@ TEST(Keymap, EachPressCountsOnce) {
     typist.type({SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, "7"});
     typist.type({SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM, "7"});
     typist.type({SDL_SCANCODE_P, 'p', KMOD_NONE, "p"});
-    EXPECT_EQ(typist.codes(), (std::vector<uint16_t>{0x1372, 0x4800, 0x1F73, 0x4737, 0x4737, 0x1970}));
+    EXPECT_EQ(typist.codes(),
+              (std::vector<uint16_t>{0x1372, 0x4800, 0x1F73, 0x4737, 0x4737, 0x1970}));
 }
 
 TEST(Keymap, HeldKeysRepeatAndTextMayHoldSeveralCharacters) {
@@ -238,16 +243,16 @@ TEST(Keymap, HeldKeysRepeatAndTextMayHoldSeveralCharacters) {
     // Text committed by an input method comes without a key press; characters
     // no US key types are skipped.
     typist.feed(text_event("a\xC3\xA9R"));
-    EXPECT_EQ(typist.codes(), (std::vector<uint16_t>{0x1F73, 0x1F73, 0x4800, 0x4800, 0x1E61, 0x1352}));
+    EXPECT_EQ(typist.codes(),
+              (std::vector<uint16_t>{0x1F73, 0x1F73, 0x4800, 0x4800, 0x1E61, 0x1352}));
 }
 
 TEST(Keymap, FullBufferDropsLaterKeysAndKeepsOrder) {
     Typist typist;
     for (char letter : std::string("qwertyuiopasdfghjklz"))
         typist.type({letter_scancode(letter), letter, KMOD_NONE, {letter}});
-    std::vector<uint16_t> kept = {0x1071, 0x1177, 0x1265, 0x1372, 0x1474, 0x1579,
-                                  0x1675, 0x1769, 0x186F, 0x1970, 0x1E61, 0x1F73,
-                                  0x2064, 0x2166, 0x2267, 0x2368};
+    std::vector<uint16_t> kept = {0x1071, 0x1177, 0x1265, 0x1372, 0x1474, 0x1579, 0x1675, 0x1769,
+                                  0x186F, 0x1970, 0x1E61, 0x1F73, 0x2064, 0x2166, 0x2267, 0x2368};
     EXPECT_EQ(typist.ring.count, KeyRing::capacity);
     EXPECT_EQ(typist.codes(), kept);
     // Once read, the buffer takes keys again, and wraps round in order.

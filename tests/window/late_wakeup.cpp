@@ -33,7 +33,8 @@ int main() {
     x11_ignore_late_wakeups();
     x11_ignore_late_wakeups(); // a second call must not make the handler its own predecessor
 
-    const Window gone = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Window gone =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
     XDestroyWindow(display, gone);
     XEvent event{};
     event.xclient.type = ClientMessage;
