@@ -15,43 +15,12 @@ case_name=$1
 velmiran=$2
 close_window=$3
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-need() {
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-    done
-}
+. "$(dirname "$0")/xvfb.sh"
 
 # A private X server wide enough for both windows side by side.
-start_xvfb() {
-    need Xvfb xdotool convert import compare
-    Xvfb -displayfd 3 -screen 0 3200x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        sleep 0.1
-    done
-    grep -q '^[0-9]' "$work/display" || fail "Xvfb gave no display number"
-    DISPLAY=":$(head -n1 "$work/display")"
-    export DISPLAY
-    export SDL_AUDIODRIVER=dummy
+start_x() {
+    need convert import compare
+    start_xvfb 3200x1080x24
 }
 
 # Starts the program in a window ("$@": more options); sets window, and with
@@ -121,7 +90,7 @@ threads() {
 
 case "$case_name" in
 follow)
-    start_xvfb
+    start_x
     start_window --inspector
     eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/main_/')"
     eval "$(xdotool getwindowgeometry --shell "$inspector" | sed 's/^/view_/')"
@@ -152,7 +121,7 @@ follow)
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
     ;;
 close)
-    start_xvfb
+    start_x
     start_window
     without=$(threads)
     "$close_window" "$window"
@@ -179,7 +148,7 @@ close)
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
     ;;
 close-main)
-    start_xvfb
+    start_x
     start_window --inspector --keys "A"
     sleep 0.5
     "$close_window" "$window" || fail "could not ask the window to close"
@@ -188,7 +157,7 @@ close-main)
     [ -s "$work/stderr" ] && fail "the run wrote to stderr: $(cat "$work/stderr")"
     ;;
 idle)
-    start_xvfb
+    start_x
     start_window --inspector
     press s
     headless_inspector "s" "$work/expected.png"
@@ -202,7 +171,7 @@ idle)
     wait_for_exit
     ;;
 pointer)
-    start_xvfb
+    start_x
     start_window --inspector
     # Where the program's own window would take c to the click.
     xdotool mousemove --window "$inspector" 300 200 click 1 ||

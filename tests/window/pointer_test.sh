@@ -14,42 +14,12 @@ set -u
 case_name=$1
 velmiran=$2
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
+. "$(dirname "$0")/xvfb.sh"
 
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-need() {
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-    done
-}
-
-start_xvfb() {
-    need Xvfb xdotool convert import compare
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        sleep 0.1
-    done
-    grep -q '^[0-9]' "$work/display" || fail "Xvfb gave no display number"
-    DISPLAY=":$(head -n1 "$work/display")"
-    export DISPLAY
-    export SDL_AUDIODRIVER=dummy
+# Starts the X server, with the image tools the checks use.
+start_x() {
+    need convert import compare
+    start_xvfb
 }
 
 # Starts the program in a window with options "$@" and sets window to its id.
@@ -127,7 +97,7 @@ cpu_ticks() {
 
 case "$case_name" in
 click)
-    start_xvfb
+    start_x
     start_window --scale 1
     click_at 426 93
     expect_screen_of "click:426,93"
@@ -145,7 +115,7 @@ click)
 letterbox)
     # 1280 x 1024 shows the picture at 1280 x 960, 32 rows down: window pixel
     # (2x, 2y + 32) shows screen pixel (x, y); the black band above is off the screen.
-    start_xvfb
+    start_x
     shown=1280x960
     window_size=1280x1024
     start_window --fullscreen
@@ -160,14 +130,14 @@ cga)
     # 320 x 200 stretched to 640 x 480 (--scale counts the screen's pixels across):
     # window column 424 samples screen column 212 (849 / 4 = 212.25), window row
     # 89 screen row 37 (179 * 200 / 960 = 37.3).
-    start_xvfb
+    start_x
     start_window --scale 2 --adapter cga
     click_at 424 89
     expect_screen_of "click:212,37" --adapter cga
     end_program
     ;;
 wheel)
-    start_xvfb
+    start_x
     start_window --scale 1 --rate 100
     # the program's name until the user's first input, whatever --rate set
     expect_title "velmiran"
@@ -199,7 +169,7 @@ wheel)
     end_program
     ;;
 paced)
-    start_xvfb
+    start_x
     start_window --scale 1 --rate 5
     press A
     expect_title "velmiran: automatic, lines, 5 steps/s"

@@ -25,45 +25,7 @@ close_window=$3
 late_wakeup=$4
 velmiran_svga=${5:-}
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-
-cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-need() {
-    for tool in "$@"; do
-        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-    done
-}
-
-# Starts a private X server on a free display and points DISPLAY at it.
-start_xvfb() {
-    need Xvfb xdotool
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 100); do
-        grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        sleep 0.1
-    done
-    grep -q '^[0-9]' "$work/display" || fail "Xvfb gave no display number"
-    DISPLAY=":$(head -n1 "$work/display")"
-    export DISPLAY
-    # The bell must sound somewhere, even where there is no sound card.
-    export SDL_AUDIODRIVER=dummy
-}
+. "$(dirname "$0")/xvfb.sh"
 
 # Starts the program in a window ("$@": more options) and sets window to its id.
 start_window() {
