@@ -42,8 +42,8 @@ uint64_t softext_todoublespecial(softext v);
 SOFTEXT_INLINE bool softext_isnan(softext v) { return v.e == softext_maxexp && v.m != softext_top; }
 
 // Leading zeros of a non-zero word. VELMIRAN_SOFTEXT_PORTABLE takes the
-// fallbacks of this and the product even where the compiler has better, to
-// test them.
+// fallbacks of this, the product and the rounding's carry even where the
+// compiler has better, to test them.
 SOFTEXT_INLINE int softext_clz(uint64_t v) {
 #if defined(__GNUC__) && !defined(VELMIRAN_SOFTEXT_PORTABLE)
     return __builtin_clzll(v);
@@ -70,6 +70,19 @@ SOFTEXT_INLINE void softext_mul128(uint64_t a, uint64_t b, uint64_t* hi, uint64_
 #endif
 }
 
+// Whether a word kept lo, with lo the bits below it as a fraction of its last
+// bit, rounds up to nearest even: when lo plus just under a half, plus that
+// last bit, carries out of the word.
+SOFTEXT_INLINE bool softext_roundsup(uint64_t lo, uint64_t lastbit) {
+    const uint64_t addend = (softext_top - 1) + lastbit;
+#if defined(__GNUC__) && !defined(VELMIRAN_SOFTEXT_PORTABLE)
+    uint64_t sum;
+    return __builtin_add_overflow(lo, addend, &sum);
+#else
+    return lo + addend < lo;
+#endif
+}
+
 // Rounds hi:lo, hi normalised, to the 64 bits of hi: to nearest, ties to even.
 // A carry out of the significand makes the next exponent's power of two,
 // which past the largest exponent is exactly the encoding of infinity.
@@ -78,10 +91,7 @@ template <bool checked>
 SOFTEXT_INLINE softext softext_round(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
     if (checked && static_cast<uint32_t>(e - 1) >= softext_maxexp - 1)
         return softext_pack(s, e, hi, lo);
-    // Up when lo, and half of hi's lowest bit, exceed a half: lo plus just
-    // under a half, plus that bit, then carries out of the word.
-    const uint64_t sum = lo + (softext_top - 1) + (hi & 1);
-    hi += sum < lo;
+    hi += softext_roundsup(lo, hi & 1);
     softext r;
     r.s = s;
     r.e = e;
@@ -186,7 +196,26 @@ SOFTEXT_INLINE softext operator-(softext a, softext b) {
     return softext_addslow(a, b, true);
 }
 
+// Whether the compiler knows v where the code is inlined, as it knows a
+// constant operand such as the step's 2.0.
+#if defined(__GNUC__)
+#define SOFTEXT_KNOWN(v) __builtin_constant_p(v)
+#else
+#define SOFTEXT_KNOWN(v) false
+#endif
+
+// A product with a power of two known at compile time is exact, its exponent
+// the sum: the multiplication and its rounding fold away.
+SOFTEXT_INLINE bool softext_knownpower(softext v) {
+    return SOFTEXT_KNOWN(v.m) && v.m == softext_top;
+}
+
 SOFTEXT_INLINE softext operator*(softext a, softext b) {
+    if (softext_knownpower(b) && softext_inrange(a, b)) {
+        a.s ^= b.s;
+        a.e += b.e - softext_bias;
+        return a;
+    }
     if (softext_inrange(a, b)) return softext_mulcore<false>(a.s ^ b.s, a.e, a.m, b.e, b.m);
     if ((a.m == 0 || b.m == 0) && a.e != softext_maxexp && b.e != softext_maxexp) {
         softext zero;
@@ -227,9 +256,8 @@ SOFTEXT_INLINE softext::operator double() const {
     const int32_t exponent = e - softext_bias + 1023;
     uint64_t bits;
     if (static_cast<uint32_t>(exponent - 1) < 0x7fe) {
-        const uint64_t rest = m & 0x7ff;
         uint64_t q = m >> 11;
-        q += (rest > 0x400) | ((rest == 0x400) & q);
+        q += softext_roundsup(m << 53, q & 1);
         bits = (static_cast<uint64_t>(s) << 63) + (static_cast<uint64_t>(exponent - 1) << 52) + q;
     } else if (m == 0) {
         bits = static_cast<uint64_t>(s) << 63;
