@@ -38,20 +38,7 @@ start_window() {
     esac
 }
 
-press() {
-    xdotool key --window "$window" --delay 20 "$@" || fail "xdotool could not press $*"
-}
 
-wait_for_exit() {
-    for _ in $(seq 200); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
-    wait "$program_pid"
-    status=$?
-    program_pid=""
-}
 
 # Waits (up to 20 s) until window $1 shows picture $2 exactly; $3 names the stage.
 expect_shows() {

@@ -39,9 +39,6 @@ click_at() {
     pointer mousemove --window "$window" --sync "$1" "$2" click 1
 }
 
-press() {
-    xdotool key --window "$window" --delay 20 "$@" || fail "xdotool could not press $*"
-}
 
 # The screen a headless run of the key script $1 ends on (more options: the
 # rest), as the window shows it: ${shown:-640x480} in a ${window_size:-640x480} window.

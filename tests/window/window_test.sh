@@ -35,21 +35,7 @@ start_window() {
     [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
 }
 
-press() {
-    xdotool key --window "$window" --delay 20 "$@" || fail "xdotool could not press $*"
-}
 
-# Waits up to 20 s for the program to end and sets status to its exit status.
-wait_for_exit() {
-    for _ in $(seq 200); do
-        kill -0 "$program_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
-    wait "$program_pid"
-    status=$?
-    program_pid=""
-}
 
 # The screen a headless run with the key script $1 ends on, as $2, stretched
 # to 4:3 as a monitor showed it: ${shown:-640x480} pixels, in the middle of a

@@ -41,3 +41,20 @@ start_xvfb() {
     # The bell must sound somewhere, even where there is no sound card.
     export SDL_AUDIODRIVER=dummy
 }
+
+# Types keys into the program's window, whose id is in window.
+press() {
+    xdotool key --window "$window" --delay 20 "$@" || fail "xdotool could not press $*"
+}
+
+# Waits up to 20 s for the program to end and sets status to its exit status.
+wait_for_exit() {
+    for _ in $(seq 200); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
+    wait "$program_pid"
+    status=$?
+    program_pid=""
+}
