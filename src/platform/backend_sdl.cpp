@@ -455,8 +455,10 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     return true;
 }
 
-// The calls that talk to the display return here when it goes away.
-void sdl_show(const Framebuffer& screen) {
+// Runs call, which talks to the display, unless the display has gone; when it
+// goes during the call, Xlib's handler returns here and the window is lost.
+template <typename Call>
+void with_display(Call call) {
     if (win.lost) return;
     if (setjmp(display_lost)) {
         x11_arm_lost_display(false);
@@ -464,9 +466,15 @@ void sdl_show(const Framebuffer& screen) {
         return;
     }
     x11_arm_lost_display(true);
-    present(screen);
+    call();
     x11_arm_lost_display(false);
-    close_audio_when_idle();
+}
+
+void sdl_show(const Framebuffer& screen) {
+    with_display([&] {
+        present(screen);
+        close_audio_when_idle();
+    });
 }
 
 bool poll_event(Input* input) {
@@ -530,15 +538,7 @@ void sdl_bell(int count) {
 }
 
 void sdl_set_title(const char* title) {
-    if (win.lost) return;
-    if (setjmp(display_lost)) {
-        x11_arm_lost_display(false);
-        win.lost = true;
-        return;
-    }
-    x11_arm_lost_display(true);
-    SDL_SetWindowTitle(win.window, title);
-    x11_arm_lost_display(false);
+    with_display([&] { SDL_SetWindowTitle(win.window, title); });
 }
 
 // The inspector's window, its picture's size, to the right of the screen's,
@@ -597,16 +597,9 @@ void show_view_parts(const RgbImage& view, const RgbClip* changed, int count) {
 }
 
 bool sdl_show_view(const RgbImage& view, const RgbClip* changed, int count) {
-    if (win.lost || win.view_closed) return false;
-    if (setjmp(display_lost)) {
-        x11_arm_lost_display(false);
-        win.lost = true;
-        return false;
-    }
-    x11_arm_lost_display(true);
-    show_view_parts(view, changed, count);
-    x11_arm_lost_display(false);
-    return !win.view_closed;
+    if (win.view_closed) return false;
+    with_display([&] { show_view_parts(view, changed, count); });
+    return !win.lost && !win.view_closed;
 }
 
 } // namespace
