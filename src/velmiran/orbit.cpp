@@ -20,9 +20,23 @@ int16_t maxcol = 0;
 int16_t linsize = 12;
 ORBPNT volatile trailring = nullptr;
 
-int16_t planecolumn(const IMAGE* impnt, double real) { return columnof<extended>(impnt, real); }
+// The mapping of the screen last asked about, converted again only when
+// another screen's geometry comes.
+static IMAGE mapped{};
+static PlaneMap<extended> mapping = planemapof<extended>(&mapped);
 
-int16_t planerow(const IMAGE* impnt, double imag) { return rowof<extended>(impnt, imag); }
+static const PlaneMap<extended>& planemap(const IMAGE* impnt) {
+    if (impnt->diff != mapped.diff || impnt->xfact != mapped.xfact || impnt->midx != mapped.midx ||
+        impnt->midy != mapped.midy) {
+        mapped = *impnt;
+        mapping = planemapof<extended>(impnt);
+    }
+    return mapping;
+}
+
+int16_t planecolumn(const IMAGE* impnt, double real) { return columnof(planemap(impnt), real); }
+
+int16_t planerow(const IMAGE* impnt, double imag) { return rowof(planemap(impnt), imag); }
 
 static int16_t clampaxis(int16_t v, int16_t low, int16_t high, int16_t* flag) {
     if (v >= high) {

@@ -225,14 +225,26 @@ SOFTEXT_INLINE softext operator*(softext a, softext b) {
     return softext_mulslow(a, b);
 }
 
+// A double's bits, and whether they hold a normal number: neither zero, nor
+// subnormal, nor infinite, nor NaN.
+SOFTEXT_INLINE bool softext_normaldouble(uint64_t bits) {
+    return (static_cast<uint32_t>(bits >> 52 & 0x7ff) - 1) < 0x7fe;
+}
+
+// A normal double's bits, exactly.
+SOFTEXT_INLINE softext softext_ofnormal(uint64_t bits) {
+    softext v;
+    v.m = (bits << 11) | softext_top;
+    v.e = static_cast<int32_t>(bits >> 52 & 0x7ff) + softext_bias - 1023;
+    v.s = static_cast<uint32_t>(bits >> 63);
+    return v;
+}
+
 SOFTEXT_INLINE softext::softext(double d) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
-    const uint32_t exponent = static_cast<uint32_t>(bits >> 52) & 0x7ff;
-    if (exponent - 1 < 0x7fe) {
-        m = (bits << 11) | softext_top;
-        e = static_cast<int32_t>(exponent) + softext_bias - 1023;
-        s = static_cast<uint32_t>(bits >> 63);
+    if (softext_normaldouble(bits)) {
+        *this = softext_ofnormal(bits);
     } else if ((bits << 1) == 0) {
         s = static_cast<uint32_t>(bits >> 63);
     } else {

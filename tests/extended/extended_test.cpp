@@ -182,4 +182,46 @@ TEST(SoftExtended, StepsAndMapsAsTheFpu) {
     }
 }
 
+// The mapping where a rounding could move a point into the next pixel:
+// values a few units of the last place from each pixel edge, from the
+// screens out to where the pixel saturates, points of the keys' grid, and
+// magnitudes across the whole range; and a screen too wide for the mapping's
+// fixed-point reading, which the operations then decide alone.
+TEST(SoftExtended, MapsPixelEdgesAsTheFpu) {
+    Failures failures;
+    IMAGE wide = screenof(false);
+    wide.diff = 1500;
+    wide.xfact = 2;
+    const IMAGE screens[] = {screenof(false), screenof(true), wide};
+    for (const IMAGE& im : screens) {
+        const double across = double(im.diff) * im.xfact;
+        std::vector<double> xs, ys;
+        std::vector<int> edges;
+        for (int n = -33000; n <= 33000; n += n > -40 && n < 1100 ? 1 : 7) edges.push_back(n);
+        for (int n : {-32769, -32768, -32767, -32766, 32766, 32767, 32768, 32769})
+            edges.push_back(n);
+        for (int n : edges) {
+            double x = (n - im.midx) / across, y = (im.midy - n) / double(im.diff);
+            for (int k = 0; k < 4; k++) {
+                xs.push_back(x);
+                ys.push_back(y);
+                xs.push_back(-std::nextafter(-x, INFINITY));
+                ys.push_back(-std::nextafter(-y, INFINITY));
+                x = std::nextafter(x, INFINITY);
+                y = std::nextafter(y, INFINITY);
+            }
+        }
+        for (int j = -4096; j <= 4096; j++) xs.push_back(j / 512.0), ys.push_back(j / 512.0);
+        for (int e = -1074; e <= 1023; e++)
+            for (double sign : {1.0, -1.0}) {
+                xs.push_back(sign * std::ldexp(1.0, e));
+                ys.push_back(sign * std::ldexp(1.5, e - 1));
+            }
+        for (double x : xs)
+            EXPECT_SAME(columnof<softext>(&im, x), hardcolumn(&im, x), "column of " + str(x));
+        for (double y : ys)
+            EXPECT_SAME(rowof<softext>(&im, y), hardrow(&im, y), "row of " + str(y));
+    }
+}
+
 } // namespace
