@@ -27,7 +27,8 @@ inline CMPLX orbitsquare(CMPLX z, CMPLX c) {
 // The same formula for the software type. When z and c are normal doubles,
 // as in nearly every step, no product or sum of it comes near the ends of
 // the exponent range, so one test of the four stands for the range checks of
-// all six operations. A difference that cancels to zero is the one case left.
+// all six operations, and the sums run as straight lines; the rare step
+// where one of them cannot is done again by the operators.
 template <>
 inline CMPLX orbitsquare<softext>(CMPLX z, CMPLX c) {
     uint64_t zrbits, zibits, crbits, cibits;
@@ -42,22 +43,24 @@ inline CMPLX orbitsquare<softext>(CMPLX z, CMPLX c) {
         return orbitsquareops<softext>(z, c);
     const softext zr = softext_ofnormal(zrbits), cr = softext_ofnormal(crbits);
     const softext zr2 = softext_mulcore<false>(0, zr.e, zr.m, zr.e, zr.m);
+    bool near = true;
+    CMPLX next;
     if (realaxis) {
         // zi * 2zr + ci: zeros, negative only when both are
         const uint64_t imag = (zibits ^ (zrbits & softext_top)) & cibits & softext_top;
-        CMPLX next;
-        next.real = static_cast<double>(softext_addcore<false>(0, zr2.e, zr2.m, cr.s, cr.e, cr.m));
+        next.real = static_cast<double>(softext_addnear(0, zr2.e, zr2.m, cr.s, cr.e, cr.m, &near));
         std::memcpy(&next.imag, &imag, sizeof imag);
-        return next;
+    } else {
+        const softext zi = softext_ofnormal(zibits), ci = softext_ofnormal(cibits);
+        const softext twozizr = softext_mulcore<false>(zi.s ^ zr.s, zi.e, zi.m, zr.e + 1, zr.m);
+        const softext zi2 = softext_mulcore<false>(0, zi.e, zi.m, zi.e, zi.m);
+        const softext diff = softext_addnear(0, zr2.e, zr2.m, 1, zi2.e, zi2.m, &near);
+        next.imag = static_cast<double>(
+            softext_addnear(twozizr.s, twozizr.e, twozizr.m, ci.s, ci.e, ci.m, &near));
+        next.real =
+            static_cast<double>(softext_addnear(diff.s, diff.e, diff.m, cr.s, cr.e, cr.m, &near));
     }
-    const softext zi = softext_ofnormal(zibits), ci = softext_ofnormal(cibits);
-    const softext twozizr = softext_mulcore<false>(zi.s ^ zr.s, zi.e, zi.m, zr.e + 1, zr.m);
-    const softext imag = softext_addcore<false>(twozizr.s, twozizr.e, twozizr.m, ci.s, ci.e, ci.m);
-    const softext zi2 = softext_mulcore<false>(0, zi.e, zi.m, zi.e, zi.m);
-    const softext diff = softext_addcore<false>(0, zr2.e, zr2.m, 1, zi2.e, zi2.m);
-    const softext real =
-        diff.m == 0 ? cr : softext_addcore<false>(diff.s, diff.e, diff.m, cr.s, cr.e, cr.m);
-    return {static_cast<double>(real), static_cast<double>(imag)};
+    return near ? next : orbitsquareops<softext>(z, c);
 }
 
 // Truncates toward zero and holds the result inside 16 bits, so a point far

@@ -149,6 +149,39 @@ SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uin
     return softext_round<checked>(sx, e, hi, lo);
 }
 
+// a + b as above, for normal operands of moderate exponents, in a straight
+// line with no call: where the exponents lie 64 or more apart, or a
+// difference cancels beyond the first word, *near comes out false and the
+// result is meaningless, and the caller does its work again by the operators.
+SOFTEXT_INLINE softext softext_addnear(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb,
+                                       int32_t eb, uint64_t mb, bool* near) {
+    const bool swap = (ea < eb) | ((ea == eb) & (ma < mb));
+    const uint32_t sx = swap ? sb : sa;
+    const int32_t ex = swap ? eb : ea, ey = swap ? ea : eb;
+    const uint64_t mx = swap ? mb : ma, my = swap ? ma : mb;
+    const uint32_t d = static_cast<uint32_t>(ex - ey);
+    *near &= d < 64;
+    const uint64_t yhi = my >> (d & 63), ylo = (my << (63 - (d & 63))) << 1;
+    int32_t e = ex;
+    uint64_t hi, lo;
+    if (sa == sb) {
+        hi = mx + yhi;
+        const uint64_t carry = hi < mx;
+        lo = (ylo >> carry) | ((hi & carry) << 63) | (ylo & carry);
+        hi = (hi >> carry) | (carry << 63);
+        e += static_cast<int32_t>(carry);
+    } else {
+        lo = 0 - ylo;
+        hi = mx - yhi - (ylo != 0);
+        *near &= hi != 0;
+        const int n = softext_clz(hi | 1);
+        hi = (hi << n) | ((lo >> 1) >> (63 - n));
+        lo <<= n;
+        e -= n;
+    }
+    return softext_round<false>(sx, e, hi, lo);
+}
+
 template <bool checked>
 SOFTEXT_INLINE softext softext_mulcore(uint32_t s, int32_t ea, uint64_t ma, int32_t eb,
                                        uint64_t mb) {
