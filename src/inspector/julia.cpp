@@ -352,8 +352,10 @@ struct Pass {
 };
 
 // Rows a task: enough points that the lanes' last stragglers cost little,
-// enough tasks for every core.
-constexpr int rows_per_task = 8;
+// and enough tasks that the last of them, taken when the others are done,
+// leave few cores idle (a full picture is 256 tasks: on 15 cores the
+// scheduling loses at most 3 % of the time, where 8 rows lost 16 %).
+constexpr int rows_per_task = 2;
 
 // The columns a row of the pass computes: all of the grid's on a fresh pass,
 // else those between the coarser grid's.
