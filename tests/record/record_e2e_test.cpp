@@ -1,6 +1,7 @@
 // The real programs recording: --record and --orbit-csv from the command line.
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +229,16 @@ TEST(Recording, AFullDiskEndsTheRunAndRemovesThePartialFile) {
     }
 }
 
+// The bytes the files in dir hold, the temporary ones of a run included.
+long long bytesin(const std::string& dir) {
+    long long total = 0;
+    for (const std::string& name : filenames(dir)) {
+        struct stat st;
+        if (stat((dir + "/" + name).c_str(), &st) == 0) total += st.st_size;
+    }
+    return total;
+}
+
 // A signal ends the run as the end of the key script does: both files
 // complete.
 TEST(Recording, ARunEndedByASignalLeavesCompleteFiles) {
@@ -243,7 +254,9 @@ TEST(Recording, ARunEndedByASignalLeavesCompleteFiles) {
                   (dir + "/orbit.csv").c_str(), nullptr);
             _exit(127);
         }
-        usleep(500000);
+        // Well into the run, however slowly this machine (or its emulator) starts
+        // it: a few hundred thousand steps written.
+        for (int waited = 0; waited < 600 && bytesin(dir) < (16 << 20); waited++) usleep(50000);
         kill(pid, sig);
         int status = 0;
         waitpid(pid, &status, 0);
