@@ -18,11 +18,13 @@ void BM_Arithmetic(benchmark::State& state) {
     im.midy = 233;
     im.diff = 155;
     im.xfact = 1;
+    // converted once, as the program does for each screen
+    const PlaneMap<T> map = planemapof<T>(&im);
     const CMPLX c = points[state.range(0)];
     CMPLX z = c;
     for (auto _ : state) {
         z = orbitsquare<T>(z, c);
-        const int16_t x = columnof<T>(&im, z.real), y = rowof<T>(&im, z.imag);
+        const int16_t x = columnof(map, z.real), y = rowof(map, z.imag);
         if (x >= im.x2 || x <= im.x1 || y >= im.y2 || y <= im.y1) z = c;
         benchmark::DoNotOptimize(z);
     }
