@@ -103,6 +103,18 @@ SOFTEXT_INLINE softext softext_round(uint32_t s, int32_t e, uint64_t hi, uint64_
     return r;
 }
 
+// Whether |a| < |b| for exponents and significands of normal numbers, by
+// one comparison of the two as 128-bit keys where the compiler has them.
+SOFTEXT_INLINE bool softext_magnitudeless(int32_t ea, uint64_t ma, int32_t eb, uint64_t mb) {
+#if defined(__SIZEOF_INT128__) && !defined(VELMIRAN_SOFTEXT_PORTABLE)
+    __extension__ typedef unsigned __int128 u128;
+    return (static_cast<u128>(static_cast<uint32_t>(ea)) << 64 | ma) <
+           (static_cast<u128>(static_cast<uint32_t>(eb)) << 64 | mb);
+#else
+    return (ea < eb) | ((ea == eb) & (ma < mb));
+#endif
+}
+
 softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my);
 
 // a + b for normalised significands, the exponents possibly below the normal
@@ -155,7 +167,7 @@ SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uin
 // result is meaningless, and the caller does its work again by the operators.
 SOFTEXT_INLINE softext softext_addnear(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb,
                                        int32_t eb, uint64_t mb, bool* near) {
-    const bool swap = (ea < eb) | ((ea == eb) & (ma < mb));
+    const bool swap = softext_magnitudeless(ea, ma, eb, mb);
     const uint32_t sx = swap ? sb : sa;
     const int32_t ex = swap ? eb : ea, ey = swap ? ea : eb;
     const uint64_t mx = swap ? mb : ma, my = swap ? ma : mb;
