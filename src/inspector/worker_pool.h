@@ -9,10 +9,18 @@
 #include <thread>
 #include <vector>
 
+// A build without threads (the browser's: a page opened from a file may not
+// share memory with workers) runs every task on the caller.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool worker_threads = false;
+#else
+constexpr bool worker_threads = true;
+#endif
+
 class WorkerPool {
 public:
     // threads counts the caller, which works too: 1 runs everything on it.
-    // 0 means one thread per core.
+    // 0 means one thread per core. Without worker_threads, always 1.
     explicit WorkerPool(int threads = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
