@@ -11,8 +11,8 @@
   const adapter = document.getElementById('adapter');
   const svgaBuild = document.body.dataset.build === 'velmiran-svga';
   const params = new URLSearchParams(location.search);
-  const page = { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0, errors: '',
-    startedAt: 0, endedAt: 0 };
+  const page = { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0, lastViewAt: 0,
+    errors: '', startedAt: 0, endedAt: 0 };
   window.velmiranPage = page; // for the tests, and for the curious
   let program = null; // the run's module
 
@@ -126,8 +126,8 @@
   function run() {
     message.textContent = '';
     restart.hidden = true;
-    Object.assign(page, { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0, errors: '',
-      startedAt: performance.now(), endedAt: 0 });
+    Object.assign(page, { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0,
+      lastViewAt: 0, errors: '', startedAt: performance.now(), endedAt: 0 });
     program = null;
     wasmBinary.then((binary) => createVelmiran({
       wasmBinary: binary,
@@ -151,6 +151,7 @@
       },
       onView() {
         page.views++;
+        page.lastViewAt = performance.now();
       },
     })).then((module) => {
       program = module;
