@@ -335,14 +335,18 @@ struct ShadeTable {
     }
 };
 
-const ShadeTable shade_table;
+// Made at the first shade, so that a run without the inspector never makes it.
+const ShadeTable& shade_table() {
+    static const ShadeTable table;
+    return table;
+}
 
 } // namespace
 
 uint32_t julia_shade(float smooth) {
     const float at =
         std::clamp(smooth * shade_per_step, 0.0f, static_cast<float>(shade_entries - 1));
-    return shade_table.rgb[static_cast<int>(at)];
+    return shade_table().rgb[static_cast<int>(at)];
 }
 
 namespace {
@@ -387,7 +391,7 @@ void render_rows(void* context, int task) {
     const int size = image.size, block = pass.block, rows = size / block;
     const int first_row = (pass.first_task + task) * rows_per_task,
               last_row = std::min(first_row + rows_per_task, rows);
-    thread_local TaskPoints points;
+    WORKER_LOCAL TaskPoints points;
     const size_t most = static_cast<size_t>(rows_per_task) * static_cast<size_t>(size);
     points.x.resize(most), points.y.resize(most), points.column.resize(most),
         points.row.resize(most);
