@@ -93,14 +93,15 @@
   });
 
   // The program's WebAssembly is in the page gzip-compressed, as base64: the
-  // browser inflates it once, for every run.
-  const wasmBinary = (() => {
+  // browser inflates it once, for every run. A browser that cannot says so
+  // on the page, as a failed run.
+  const wasmBinary = Promise.resolve().then(() => {
     const text = atob(document.getElementById('program-wasm').textContent);
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
     const inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
     return new Response(inflated).arrayBuffer();
-  })();
+  });
 
   document.getElementById('save').addEventListener('click', () => {
     canvas.toBlob((blob) => {
