@@ -1,7 +1,9 @@
 // The browser's figures beside the native program's, measured in one run:
 // automatic steps per second at 640 x 480 (native headless and the page in
-// headless Chromium, paired runs, medians), the first screen after the
-// page's load, and the page's size. Usage: node bench/web.mjs BUILD WEB_BUILD
+// headless Chromium, paired runs, medians), the same with the inspector
+// beside the screen, the inspector's way from a new c to its whole Julia
+// set, the first screen after the page's load, and the page's size.
+// Usage: node bench/web.mjs BUILD WEB_BUILD
 import { spawnSync } from 'node:child_process';
 import { statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -22,9 +24,12 @@ function nativeSeconds(keys) {
   return Number(process.hrtime.bigint() - start) / 1e9;
 }
 
+const pageUrl = (keys, inspector) => pathToFileURL(join(webBuild, 'velmiran.html')).href +
+  (inspector ? '?inspector&' : '?') + 'keys=' + encodeURIComponent(keys);
+
 // The page's own clock, from the start of the run to its end.
-async function pageSeconds(page, keys) {
-  await page.goto(pathToFileURL(join(webBuild, 'velmiran.html')).href + '?keys=' + encodeURIComponent(keys));
+async function pageSeconds(page, keys, inspector = false) {
+  await page.goto(pageUrl(keys, inspector));
   await page.waitForFunction(() => window.velmiranPage && velmiranPage.status !== null,
     null, { timeout: 120000, polling: 20 });
   const run = await page.evaluate(() => ({ ...velmiranPage }));
@@ -54,6 +59,44 @@ for (const [point, moves] of Object.entries(points)) {
   rows.push([`steps/s automatic, ${point}`, median(native).toFixed(0), median(web).toFixed(0),
     `${(100 * median(ratios)).toFixed(0)} %`]);
 }
+
+// Automatic mode with the inspector open against without, in pairs.
+const withInspector = [];
+for (let i = 0; i < runs; i++) {
+  const full = `${points.converging} A wait:${steps} Esc`, base = `${points.converging} A Esc`;
+  const rate = async (inspector) => steps / Math.max((await pageSeconds(page, full, inspector)).seconds -
+    (await pageSeconds(page, base, inspector)).seconds, 1e-3);
+  withInspector.push((await rate(true)) / (await rate(false)));
+}
+
+// The inspector after a key that moves c: until its pictures stop, the time
+// from the key to the last, and how many there were. The page's first key
+// also starts its audio, which takes a while in headless Chromium: the key
+// measured is the second, which moves c back.
+async function pictures(key) {
+  const before = await page.evaluate(() => ({ views: velmiranPage.views, at: performance.now() }));
+  await page.keyboard.press(key);
+  await page.waitForFunction((n) => velmiranPage.views > n &&
+    performance.now() - velmiranPage.lastViewAt > 500, before.views, { polling: 50, timeout: 30000 });
+  const after = await page.evaluate(() => ({ ...velmiranPage }));
+  return { ms: after.lastViewAt - before.at, pictures: after.views - before.views };
+}
+const moves = [['c = 0, a disc', '', ['ArrowLeft', 'ArrowRight']],
+  ['c = -1, the basilica', 'Home*16', ['ArrowLeft', 'ArrowRight']],
+  ['c = -0.13 + 0.74i, the rabbit', 'Home*2 Left*2 PgUp*11 Up*29', ['ArrowDown', 'ArrowUp']]];
+const toWhole = [];
+for (const [what, keys, [away, back]] of moves) {
+  const ms = [], counts = [];
+  for (let i = 0; i < runs; i++) {
+    await page.goto(pageUrl(keys, true));
+    await page.waitForFunction(() => window.velmiranPage && velmiranPage.views > 0);
+    await pictures(away);
+    const measured = await pictures(back);
+    ms.push(measured.ms);
+    counts.push(measured.pictures);
+  }
+  toWhole.push([what, median(ms).toFixed(0), median(counts)]);
+}
 await browser.close();
 
 console.log('\n| figure (640 x 480) | native, headless | browser (headless Chromium) | browser / native |');
@@ -62,3 +105,8 @@ for (const row of rows) console.log(`| ${row.join(' | ')} |`);
 console.log(`| first screen after the page's load (ms) | | ${median(firstFrames).toFixed(0)} | |`);
 for (const program of ['velmiran', 'velmiran-svga'])
   console.log(`| ${program}.html (KB) | | ${(statSync(join(webBuild, program + '.html')).size / 1024).toFixed(0)} | |`);
+
+console.log('\n| the inspector in the page (headless Chromium) | ms | pictures |');
+console.log('|---|---|---|');
+console.log(`| steps/s automatic, converging, with it open: ${(100 * median(withInspector)).toFixed(0)} % of without | | |`);
+for (const row of toWhole) console.log(`| a key that moves c to its whole Julia set, ${row[0]} | ${row[1]} | ${row[2]} |`);

@@ -1,12 +1,14 @@
 // The page's half of the browser backend (src/platform/backend_browser.cpp):
-// paints the screen on Module.canvas, feeds the keys and the pointer to the
-// program, sounds the bell, and lets the browser run while the program waits.
+// paints the screen on Module.canvas and the inspector on Module.view, feeds
+// the keys and the pointer to the program, sounds the bell, and lets the
+// browser run while the program waits.
 Module.velmiran = (() => {
   const canvas = Module.canvas;
   let context = null;
   let image = null;
   let words = null; // image's pixels, one little-endian RGBA word each
   const colours = new Uint32Array(16);
+  const view = { canvas: Module.view, context: null, image: null, words: null, closed: false };
   let wake = null; // resolves the program's wait
   let timer = 0;
   let audio = null;
@@ -170,6 +172,50 @@ Module.velmiran = (() => {
         at += 0.16;
       }
       bellsUntil = at;
+    },
+
+    // The inspector's picture, 0xRRGGBB words, on the second canvas at its
+    // size. Only the count parts listed (x, y, width, height: four ints each)
+    // changed, or all of it when count is 0. False once the page closed it.
+    showView(pixels, width, height, parts, count) {
+      if (view.closed || !view.canvas) return false;
+      if (!view.context) {
+        view.context = view.canvas.getContext('2d', { alpha: false });
+        if (!view.context) return false;
+      }
+      if (!view.image || view.image.width !== width || view.image.height !== height) {
+        view.canvas.width = width;
+        view.canvas.height = height;
+        view.image = view.context.createImageData(width, height);
+        view.words = new Uint32Array(view.image.data.buffer);
+        count = 0;
+        if (Module.onViewOpen) Module.onViewOpen();
+      }
+      const rgb = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
+      const copy = (x, y, w, h) => {
+        const left = Math.max(x, 0), right = Math.min(x + w, width);
+        const top = Math.max(y, 0), bottom = Math.min(y + h, height);
+        if (left >= right || top >= bottom) return;
+        for (let row = top; row < bottom; row++) {
+          for (let i = row * width + left, end = row * width + right; i < end; i++) {
+            const c = rgb[i];
+            view.words[i] = 0xFF000000 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+          }
+        }
+        view.context.putImageData(view.image, 0, 0, left, top, right - left, bottom - top);
+      };
+      if (count === 0) copy(0, 0, width, height);
+      for (let k = 0; k < count; k++) {
+        const at = (parts >> 2) + 4 * k;
+        copy(HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
+      }
+      if (Module.onView) Module.onView();
+      return true;
+    },
+
+    // The page hid the inspector: the program lets it go and runs on.
+    closeView() {
+      view.closed = true;
     },
 
     close() {

@@ -1,23 +1,50 @@
 // The page around the program: the canvas kept 4:3 in the window, the
-// adapter choice, saving the screen, and a restart after Esc.
+// inspector beside it when asked for, the adapter choice, saving the screen,
+// and a restart after Esc.
 (() => {
   const canvas = document.getElementById('screen');
+  const view = document.getElementById('inspector');
+  const inspectorOn = document.getElementById('inspector-on');
   const frame = document.getElementById('frame');
   const message = document.getElementById('message');
   const restart = document.getElementById('restart');
   const adapter = document.getElementById('adapter');
   const svgaBuild = document.body.dataset.build === 'velmiran-svga';
   const params = new URLSearchParams(location.search);
-  const page = { status: null, frames: 0, firstFrameAt: 0, waits: 0, errors: '', startedAt: 0, endedAt: 0 };
+  const page = { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0, lastViewAt: 0,
+    errors: '', startedAt: 0, endedAt: 0 };
   window.velmiranPage = page; // for the tests, and for the curious
+  let program = null; // the run's module
+
+  function place(element, width, height) {
+    element.style.width = Math.floor(width) + 'px';
+    element.style.height = Math.floor(height) + 'px';
+  }
 
   // Every screen mode filled a 4:3 monitor: the largest 4:3 rectangle that
   // fits, centred, with black around it. Nearest-neighbour sampling keeps the
-  // pixels sharp.
+  // pixels sharp. The inspector goes beside the screen at its height, or
+  // below it at its width, whichever leaves the screen larger.
   function fit() {
-    const width = Math.min(frame.clientWidth, Math.floor(frame.clientHeight * 4 / 3));
-    canvas.style.width = width + 'px';
-    canvas.style.height = Math.floor(width * 3 / 4) + 'px';
+    if (view.hidden) {
+      frame.style.flexDirection = '';
+      const width = Math.min(frame.clientWidth, Math.floor(frame.clientHeight * 4 / 3));
+      canvas.style.width = width + 'px';
+      canvas.style.height = Math.floor(width * 3 / 4) + 'px';
+      return;
+    }
+    const aspect = view.width / view.height;
+    const beside = Math.min(frame.clientHeight, frame.clientWidth / (4 / 3 + aspect));
+    const below = Math.min(frame.clientWidth, frame.clientHeight / (3 / 4 + 1 / aspect));
+    if (beside * 4 / 3 >= below) {
+      frame.style.flexDirection = 'row';
+      place(canvas, beside * 4 / 3, beside);
+      place(view, beside * aspect, beside);
+    } else {
+      frame.style.flexDirection = 'column';
+      place(canvas, below, below * 3 / 4);
+      place(view, below, below / aspect);
+    }
   }
   window.addEventListener('resize', fit);
   fit();
@@ -32,6 +59,7 @@
       adapter.value = ['vga', 'ega', 'cga'].includes(chosen) ? chosen : 'vga';
     }
     if (params.has('keys')) args.push('--keys', params.get('keys'));
+    if (params.has('inspector')) args.push('--inspector');
     if (params.has('rate')) args.push('--rate', params.get('rate'));
     return args;
   }
@@ -39,6 +67,40 @@
   adapter.addEventListener('change', () => {
     params.set('adapter', adapter.value);
     location.search = params.toString();
+  });
+
+  // Ticked, the page starts again with the inspector; unticked, the
+  // inspector closes and the run goes on without it.
+  inspectorOn.checked = params.has('inspector');
+  inspectorOn.addEventListener('change', () => {
+    if (inspectorOn.checked) {
+      params.set('inspector', '');
+      location.search = params.toString();
+      return;
+    }
+    params.delete('inspector');
+    const query = params.toString();
+    history.replaceState(null, '', query ? '?' + query : location.pathname);
+    if (program) program.velmiran.closeView();
+    view.hidden = true;
+    fit();
+    canvas.focus();
+  });
+  // The inspector takes no pointer, and the keys stay the screen's.
+  view.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    canvas.focus();
+  });
+
+  // The program's WebAssembly is in the page gzip-compressed, as base64: the
+  // browser inflates it once, for every run. A browser that cannot says so
+  // on the page, as a failed run.
+  const wasmBinary = Promise.resolve().then(() => {
+    const text = atob(document.getElementById('program-wasm').textContent);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    const inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Response(inflated).arrayBuffer();
   });
 
   document.getElementById('save').addEventListener('click', () => {
@@ -65,10 +127,13 @@
   function run() {
     message.textContent = '';
     restart.hidden = true;
-    Object.assign(page, { status: null, frames: 0, firstFrameAt: 0, waits: 0, errors: '',
-      startedAt: performance.now(), endedAt: 0 });
-    createVelmiran({
+    Object.assign(page, { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0,
+      lastViewAt: 0, errors: '', startedAt: performance.now(), endedAt: 0 });
+    program = null;
+    wasmBinary.then((binary) => createVelmiran({
+      wasmBinary: binary,
       canvas,
+      view,
       print() {}, // the bells, which the program also rings itself
       printErr(text) {
         page.errors += (page.errors ? '\n' : '') + text;
@@ -81,7 +146,16 @@
       onFrame() {
         if (page.frames++ === 0) page.firstFrameAt = performance.now();
       },
-    }).then((program) => {
+      onViewOpen() {
+        view.hidden = false;
+        fit();
+      },
+      onView() {
+        page.views++;
+        page.lastViewAt = performance.now();
+      },
+    })).then((module) => {
+      program = module;
       const args = [document.body.dataset.build].concat(programArguments());
       const argv = program._malloc(4 * (args.length + 1));
       args.forEach((arg, i) => {

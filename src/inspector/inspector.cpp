@@ -12,7 +12,10 @@ const char* const inspector_font_path = VELMIRAN_INSPECTOR_FONT;
 
 namespace {
 
-constexpr int font_pixels = 12;
+constexpr int font_pixels = 12; // the size the build without FreeType has compiled in
+// With threads a pass of the Julia set takes less than a frame; the calling
+// thread alone may need several frames for one, so it stops after this long.
+constexpr double julia_frame_seconds = worker_threads ? 0 : 0.010;
 constexpr int margin = 8;
 constexpr int julia_x = margin, julia_y = margin;
 constexpr int right_x = julia_x + julia_size + 16;
@@ -101,8 +104,8 @@ RgbClip draw_trail(Inspector& in, const Projection& view, const RgbClip& clip) {
 // the last trail was. True when it was drawn whole.
 bool draw_julia(Inspector& in) {
     const JuliaImage& julia = in.julia.image;
-    const bool same = in.drawn_block == in.julia.block && in.drawn_c_re == julia.c_re &&
-                      in.drawn_c_im == julia.c_im;
+    const bool same = in.drawn_block == in.julia.block && in.drawn_done == in.julia.done &&
+                      in.drawn_c_re == julia.c_re && in.drawn_c_im == julia.c_im;
     const RgbClip panel{julia_x, julia_y, julia.size, julia.size};
     const RgbClip redo = same ? in.trail_box : panel;
     const int left = std::max(redo.x, panel.x),
@@ -113,6 +116,7 @@ bool draw_julia(Inspector& in) {
                     std::max(right - left, 0),
                     &in.picture.pixels[static_cast<size_t>(y) * in.picture.width + left]);
     in.drawn_block = in.julia.block;
+    in.drawn_done = in.julia.done;
     in.drawn_c_re = julia.c_re;
     in.drawn_c_im = julia.c_im;
     const double scale = julia.size / (2 * julia_extent);
@@ -129,7 +133,7 @@ void draw_caption(Inspector& in) {
     std::snprintf(caption, sizeof caption,
                   "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s", julia_extent,
                   julia_extent, julia_extent, julia_extent, julia_iterations,
-                  in.julia.block > 1 ? ", refining" : "");
+                  julia_whole(in.julia) ? "" : ", refining");
     text_draw(in.picture, in.font, julia_x, julia_y + julia_size + 6, caption, label_colour);
 }
 
@@ -315,7 +319,7 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
 }
 
 bool inspector_update(Inspector& in) {
-    const bool refined = julia_refine(in.julia, in.pool);
+    const bool refined = julia_refine(in.julia, in.pool, julia_frame_seconds);
     if (!refined && !in.changed) return false;
     draw(in);
     in.changed = false;

@@ -47,7 +47,7 @@ struct Inspector {
     bool changed = true; // fed since the picture was drawn
     // What the picture's Julia panel holds: the pass and c it was drawn from,
     // and where the trail lies over it.
-    int drawn_block = -1;
+    int drawn_block = -1, drawn_done = -1;
     double drawn_c_re = 0, drawn_c_im = 0;
     RgbClip trail_box{0, 0, 0, 0};
     // The parts of the picture the last draw changed; a count of 0: all of it.
@@ -72,8 +72,9 @@ void inspector_set_colours(Inspector& inspector, const int16_t* colours_by_age,
 void inspector_feed(Inspector& inspector, const OrbitSample& sample);
 // The k-th newest point kept (k < the points kept), z at step newest_n - k.
 const OrbitPoint& inspector_point(const Inspector& inspector, int k);
-// Once a frame: refines the Julia set by one pass and redraws the picture
-// when anything changed. True when it did.
+// Once a frame: refines the Julia set by one pass (without threads, by what
+// fits in a part of the frame) and redraws the picture when anything
+// changed. True when it did.
 bool inspector_update(Inspector& inspector);
 // Refines the Julia set to full resolution and redraws: the last picture.
 void inspector_settle(Inspector& inspector);

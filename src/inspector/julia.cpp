@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 // Four doubles a vector, four vectors in flight: enough independent
@@ -333,22 +335,27 @@ struct ShadeTable {
     }
 };
 
-const ShadeTable shade_table;
+// Made at the first shade, so that a run without the inspector never makes it.
+const ShadeTable& shade_table() {
+    static const ShadeTable table;
+    return table;
+}
 
 } // namespace
 
 uint32_t julia_shade(float smooth) {
     const float at =
         std::clamp(smooth * shade_per_step, 0.0f, static_cast<float>(shade_entries - 1));
-    return shade_table.rgb[static_cast<int>(at)];
+    return shade_table().rgb[static_cast<int>(at)];
 }
 
 namespace {
 
 struct Pass {
     JuliaImage* image;
-    int block;  // every block-th pixel of every block-th row
-    bool fresh; // nothing of the grid done yet; else the points of the coarser grid are
+    int block;      // every block-th pixel of every block-th row
+    bool fresh;     // nothing of the grid done yet; else the points of the coarser grid are
+    int first_task; // of the pass, the one the pool's task 0 is
 };
 
 // Rows a task: enough points that the lanes' last stragglers cost little,
@@ -356,6 +363,11 @@ struct Pass {
 // leave few cores idle (a full picture is 256 tasks: on 15 cores the
 // scheduling loses at most 3 % of the time, where 8 rows lost 16 %).
 constexpr int rows_per_task = 2;
+constexpr int first_block = 8;
+
+int pass_tasks(const JuliaImage& image, int block) {
+    return (image.size / block + rows_per_task - 1) / rows_per_task;
+}
 
 // The columns a row of the pass computes: all of the grid's on a fresh pass,
 // else those between the coarser grid's.
@@ -379,9 +391,9 @@ void render_rows(void* context, int task) {
     const Pass& pass = *static_cast<const Pass*>(context);
     JuliaImage& image = *pass.image;
     const int size = image.size, block = pass.block, rows = size / block;
-    const int first_row = task * rows_per_task,
+    const int first_row = (pass.first_task + task) * rows_per_task,
               last_row = std::min(first_row + rows_per_task, rows);
-    thread_local TaskPoints points;
+    WORKER_LOCAL TaskPoints points;
     const size_t most = static_cast<size_t>(rows_per_task) * static_cast<size_t>(size);
     points.x.resize(most), points.y.resize(most), points.column.resize(most),
         points.row.resize(most);
@@ -417,9 +429,20 @@ void render_rows(void* context, int task) {
 }
 
 void run_pass(JuliaImage& image, int block, bool fresh, WorkerPool& pool) {
-    Pass pass{&image, block, fresh};
-    const int rows = image.size / block;
-    pool.run((rows + rows_per_task - 1) / rows_per_task, render_rows, &pass);
+    Pass pass{&image, block, fresh, 0};
+    pool.run(pass_tasks(image, block), render_rows, &pass);
+}
+
+// Up to most tasks of the pass under way, of the next pass once that is done.
+void run_tasks(JuliaProgress& progress, int most, WorkerPool& pool) {
+    if (progress.block == 0 || progress.done == pass_tasks(progress.image, progress.block)) {
+        progress.block = progress.block == 0 ? first_block : progress.block / 2;
+        progress.done = 0;
+    }
+    const int count = std::min(most, pass_tasks(progress.image, progress.block) - progress.done);
+    Pass pass{&progress.image, progress.block, progress.block == first_block, progress.done};
+    pool.run(count, render_rows, &pass);
+    progress.done += count;
 }
 
 void prepare(JuliaImage& image, double c_re, double c_im, int size) {
@@ -441,12 +464,29 @@ void julia_render(JuliaImage& image, double c_re, double c_im, WorkerPool& pool)
 void julia_start(JuliaProgress& progress, double c_re, double c_im, int size) {
     prepare(progress.image, c_re, c_im, size);
     progress.block = 0;
+    progress.done = 0;
 }
 
-bool julia_refine(JuliaProgress& progress, WorkerPool& pool) {
-    if (progress.block == 1) return false;
-    const bool fresh = progress.block == 0;
-    progress.block = fresh ? 8 : progress.block / 2;
-    run_pass(progress.image, progress.block, fresh, pool);
+bool julia_whole(const JuliaProgress& progress) {
+    return progress.block == 1 && progress.done == pass_tasks(progress.image, 1);
+}
+
+bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_seconds) {
+    if (julia_whole(progress)) return false;
+    if (!(budget_seconds > 0)) {
+        run_tasks(progress, std::numeric_limits<int>::max(), pool);
+        return true;
+    }
+    // The first pass, a sixty-fourth of the work, always whole: a new c shows at once.
+    const auto coarse = [&] {
+        return progress.block == 0 || (progress.block == first_block &&
+                                       progress.done < pass_tasks(progress.image, first_block));
+    };
+    const auto start = std::chrono::steady_clock::now();
+    do run_tasks(progress, pool.threads(), pool);
+    while (!julia_whole(progress) &&
+           (coarse() ||
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+                budget_seconds));
     return true;
 }

@@ -55,8 +55,14 @@ void julia_render(JuliaImage& image, double c_re, double c_im, WorkerPool& pool)
 // no pixel computed twice.
 struct JuliaProgress {
     JuliaImage image;
-    int block = 0; // the side of the blocks shown: 0 nothing yet, 1 done
+    int block = 0; // the side of the blocks of the last pass begun: 0 none yet
+    int done = 0;  // that pass's tasks (of eight of its rows) done
 };
 void julia_start(JuliaProgress& progress, double c_re, double c_im, int size = julia_size);
-// Renders the next pass; false when the image was already whole.
-bool julia_refine(JuliaProgress& progress, WorkerPool& pool);
+// Renders the next pass, or the rest of one begun; false when the image was
+// already whole. Given a budget in seconds, renders instead as many tasks as
+// fit in it, at least one and all of the first pass, from pass to pass: for a
+// pool whose pass may take longer than a frame.
+bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_seconds = 0);
+// True once the last pass is done: the image has every pixel.
+bool julia_whole(const JuliaProgress& progress);

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 namespace {
 
 const TextGlyph* glyph_of(const TextFont& font, char c) {
@@ -12,45 +9,6 @@ const TextGlyph* glyph_of(const TextFont& font, char c) {
 }
 
 } // namespace
-
-bool text_load(TextFont& font, const char* path, int pixel_size, std::string* error) {
-    FT_Library library;
-    if (FT_Init_FreeType(&library)) {
-        *error = "FreeType cannot start";
-        return false;
-    }
-    FT_Face face;
-    bool loaded = FT_New_Face(library, path, 0, &face) == 0;
-    if (!loaded) *error = std::string("cannot read the font ") + path;
-    if (loaded && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size))) {
-        *error = std::string("the font ") + path + " has no size " + std::to_string(pixel_size);
-        loaded = false;
-    }
-    for (int n = 0; loaded && n < 95; ++n) {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(' ' + n), FT_LOAD_RENDER)) continue;
-        const FT_GlyphSlot slot = face->glyph;
-        TextGlyph& glyph = font.glyphs[n];
-        glyph.width = static_cast<int>(slot->bitmap.width);
-        glyph.height = static_cast<int>(slot->bitmap.rows);
-        glyph.left = slot->bitmap_left;
-        glyph.top = slot->bitmap_top;
-        glyph.advance = static_cast<int>(slot->advance.x >> 6);
-        glyph.coverage.resize(static_cast<size_t>(glyph.width) * glyph.height);
-        for (int y = 0; y < glyph.height; ++y)
-            for (int x = 0; x < glyph.width; ++x)
-                glyph.coverage[static_cast<size_t>(y) * glyph.width + x] =
-                    slot->bitmap.buffer[y * slot->bitmap.pitch + x];
-    }
-    if (loaded) {
-        font.ascent = static_cast<int>(face->size->metrics.ascender >> 6);
-        // the font's own line gap can be less than its glyphs' extent
-        const int extent =
-            static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
-        font.line_height = std::max(static_cast<int>(face->size->metrics.height >> 6), extent);
-    }
-    FT_Done_FreeType(library); // and the face with it
-    return loaded;
-}
 
 void text_draw(RgbImage& image, const TextFont& font, int x, int y, const char* text,
                uint32_t rgb) {
@@ -79,4 +37,20 @@ int text_width(const TextFont& font, const char* text) {
     for (; *text; ++text)
         if (const TextGlyph* glyph = glyph_of(font, *text)) width += glyph->advance;
     return width;
+}
+
+void text_from_table(TextFont& font, const TextTable& table) {
+    font.ascent = table.ascent;
+    font.line_height = table.line_height;
+    for (int n = 0; n < 95; ++n) {
+        const TextTableGlyph& from = table.glyphs[n];
+        TextGlyph& glyph = font.glyphs[n];
+        glyph.width = from.width;
+        glyph.height = from.height;
+        glyph.left = from.left;
+        glyph.top = from.top;
+        glyph.advance = from.advance;
+        const uint8_t* coverage = table.coverage + from.offset;
+        glyph.coverage.assign(coverage, coverage + static_cast<size_t>(from.width) * from.height);
+    }
 }

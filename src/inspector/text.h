@@ -21,8 +21,28 @@ struct TextFont {
     TextGlyph glyphs[95]; // ' ' to '~'
 };
 
-// False with *error when FreeType cannot read the font at path.
+// False with *error when the font at path cannot be read at that size. Where
+// FreeType is built in it reads the file (text_freetype.cpp); a build without
+// it has the one font FreeType rasterised for it when it was built
+// (text_compiled.cpp, made by tools/font_table).
 bool text_load(TextFont& font, const char* path, int pixel_size, std::string* error);
 // Draws text with the top of its line at y; characters outside printable ASCII are skipped.
 void text_draw(RgbImage& image, const TextFont& font, int x, int y, const char* text, uint32_t rgb);
 int text_width(const TextFont& font, const char* text);
+
+// A font as text_load gave it when the program was built: what tools/font_table
+// writes, and what a build without FreeType loads.
+struct TextTableGlyph {
+    int16_t width, height, left, top, advance;
+    uint32_t offset; // of its coverage map in TextTable::coverage
+};
+struct TextTable {
+    const char* path; // the font file it was rasterised from
+    int pixel_size;
+    int ascent, line_height;
+    TextTableGlyph glyphs[95];
+    const uint8_t* coverage; // every glyph's map, row by row
+};
+void text_from_table(TextFont& font, const TextTable& table);
+// The table a build compiles in, where it does: written by tools/font_table.
+extern const TextTable compiled_font;

@@ -4,7 +4,7 @@
 
 WorkerPool::WorkerPool(int threads) {
     if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-    if (threads <= 0) threads = 1;
+    if (threads <= 0 || !worker_threads) threads = 1;
     workers_.reserve(static_cast<size_t>(threads - 1));
     for (int n = 1; n < threads; ++n) workers_.emplace_back([this] { work(); });
 }

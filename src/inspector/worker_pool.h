@@ -9,10 +9,22 @@
 #include <thread>
 #include <vector>
 
+// A build without threads (the browser's: a page opened from a file may not
+// share memory with workers) runs every task on the caller. A task's scratch
+// space, each thread's own, is then simply static (WebAssembly without
+// threads has no thread-local storage).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool worker_threads = false;
+#define WORKER_LOCAL static
+#else
+constexpr bool worker_threads = true;
+#define WORKER_LOCAL thread_local
+#endif
+
 class WorkerPool {
 public:
     // threads counts the caller, which works too: 1 runs everything on it.
-    // 0 means one thread per core.
+    // 0 means one thread per core. Without worker_threads, always 1.
     explicit WorkerPool(int threads = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;

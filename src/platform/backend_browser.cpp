@@ -1,14 +1,16 @@
-// The browser backend: the screen on the page's canvas, the keys and the
-// pointer from its events, the bell through WebAudio. The page's half lives
-// in web/backend.js (Module.velmiran); this half keeps the input queue, so a
-// poll never leaves WebAssembly. Waiting and yielding suspend the program
-// (ASYNCIFY) and hand the browser its turn.
+// The browser backend: the screen on the page's canvas, the inspector on a
+// second one, the keys and the pointer from the screen's events, the bell
+// through WebAudio. The page's half lives in web/backend.js
+// (Module.velmiran); this half keeps the input queue, so a poll never leaves
+// WebAssembly. Waiting and yielding suspend the program (ASYNCIFY) and hand
+// the browser its turn.
 #include "backend.h"
 
 #include <emscripten.h>
 
 #include "browser_keymap.h"
 #include "graphics.h"
+#include "rgb_image.h"
 
 namespace {
 
@@ -68,6 +70,10 @@ EM_JS(void, js_set_title, (const char* title), { document.title = UTF8ToString(t
 
 EM_JS(void, js_close, (void), { Module.velmiran.close(); });
 
+EM_JS(bool, js_show_view,
+      (const uint32_t* pixels, int width, int height, const RgbClip* parts, int count),
+      { return Module.velmiran.showView(pixels, width, height, parts, count); });
+
 bool browser_open(const BackendOptions& options, std::string* error) {
     queue = InputQueue{};
     shown = Shown{};
@@ -99,6 +105,12 @@ void browser_set_title(const char* title) { js_set_title(title); }
 
 void browser_close(void) { js_close(); }
 
+// The inspector on the page's second canvas, which the page shows beside the
+// screen; the page converts the parts that changed.
+bool browser_show_view(const RgbImage& view, const RgbClip* changed, int count) {
+    return js_show_view(view.pixels.data(), view.width, view.height, changed, count);
+}
+
 // The pointer's place on the canvas, in CSS pixels of a canvas shown at
 // width x height, as a screen pixel.
 void pointer_at(double x, double y, double width, double height, Input* input) {
@@ -109,10 +121,9 @@ void pointer_at(double x, double y, double width, double height, Input* input) {
 
 } // namespace
 
-// No second view: the inspector is not built into the page.
 const Backend browser_backend = {
     "browser",    true,         browser_open,      browser_show,  browser_poll,
-    browser_wait, browser_bell, browser_set_title, browser_close, nullptr,
+    browser_wait, browser_bell, browser_set_title, browser_close, browser_show_view,
 };
 
 // The page's event handlers call these; each returns whether the event was

@@ -128,7 +128,7 @@ void inspector_view_idle(const Framebuffer& screen) {
 }
 
 bool inspector_view_pending(void) {
-    return view.backend && (view.inspector->changed || view.inspector->julia.block != 1);
+    return view.backend && (view.inspector->changed || !julia_whole(view.inspector->julia));
 }
 
 bool inspector_view_finish(void) {

@@ -1,9 +1,19 @@
-// The PNG writer of a build without libpng (the browser's, where the page
-// saves the screen from its canvas): --png fails, as a full disk would, and
-// leaves no file behind.
+// The PNG writers of a build without libpng (the browser's, where the page
+// saves the screen from its canvas): --png and --inspector-png fail, as a
+// full disk would, and leave no file behind.
 #include "png_file.h"
+#include "png_rgb.h"
+
+namespace {
+const char* const no_png = "this build of the program writes no PNG files";
+} // namespace
 
 bool png_write(FILE*, const Framebuffer&, std::string* error) {
-    *error = "this build of the program writes no PNG files";
+    *error = no_png;
+    return false;
+}
+
+bool rgb_png_write(FILE*, const RgbImage&, std::string* error) {
+    *error = no_png;
     return false;
 }

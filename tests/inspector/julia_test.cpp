@@ -143,6 +143,55 @@ TEST(Julia, ProgressiveRefinesInFourPassesToTheOnePassPicture) {
     EXPECT_TRUE(julia_refine(progress, pool()));
 }
 
+// Without threads a pass is split over frames: a call with a budget renders
+// tasks of eight grid rows until the budget is spent, but always the whole
+// first pass, and ends at the same picture.
+TEST(Julia, ABudgetSplitsThePassesAndEndsAtTheOnePassPicture) {
+    JuliaImage whole;
+    whole.size = julia_size;
+    julia_render(whole, -0.8, 0.156, pool());
+    WorkerPool alone(1);
+    struct Case {
+        WorkerPool& pool;
+        double budget;
+        int calls; // with a budget no task fits in: one task a thread a call
+    };
+    // tasks of the passes of 8, 4, 2 and 1: 8, 16, 32 and 64
+    const Case budgets[] = {
+        {alone, 1e-12, 1 + 16 + 32 + 64}, {pool(), 1e-12, 1 + 4 + 8 + 16}, {alone, 1e3, 1}};
+    for (const Case& c : budgets) {
+        JuliaProgress progress;
+        julia_start(progress, -0.8, 0.156);
+        ASSERT_TRUE(julia_refine(progress, c.pool, c.budget));
+        EXPECT_EQ(progress.block, c.calls == 1 ? 1 : 8) << c.budget;
+        EXPECT_EQ(progress.done, c.calls == 1 ? 64 : 8) << "the first pass whole";
+        int calls = 1;
+        while (julia_refine(progress, c.pool, c.budget)) {
+            ++calls;
+            EXPECT_EQ(julia_whole(progress), progress.block == 1 && progress.done == 64);
+        }
+        EXPECT_EQ(calls, c.calls) << c.pool.threads() << " threads, budget " << c.budget;
+        EXPECT_TRUE(julia_whole(progress));
+        EXPECT_EQ(progress.image.counts, whole.counts);
+        EXPECT_EQ(progress.image.rgb, whole.rgb);
+    }
+
+    // A call without a budget finishes the pass under way.
+    JuliaProgress progress;
+    julia_start(progress, -0.8, 0.156);
+    julia_refine(progress, alone, 1e-12);
+    julia_refine(progress, alone, 1e-12);
+    ASSERT_EQ(progress.block, 4);
+    ASSERT_EQ(progress.done, 1);
+    ASSERT_TRUE(julia_refine(progress, alone));
+    EXPECT_EQ(progress.block, 4);
+    EXPECT_EQ(progress.done, 16);
+    int passes = 0;
+    while (julia_refine(progress, pool())) ++passes;
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(progress.image.rgb, whole.rgb);
+}
+
 TEST(Julia, ShadingIsSmoothAcrossBandsAndInteriorIsOneColour) {
     // Continuous escape time for c = 0: a point that leaves after 5 steps just
     // beyond |z| = 2 lies beside one that was just inside then and leaves a

@@ -86,11 +86,27 @@ export function nativeScreen(program, keys, extra = []) {
   }
 }
 
-// Compares PNG bytes with the canvas, or with other PNG bytes, pixel by
-// pixel (RGBA), inside the page. Gives the sizes, how many pixels differ and
-// the first that does.
-export function comparePixels(page, png, otherPng = null) {
-  return page.evaluate(async ([want, other]) => {
+// A native headless run's inspector picture as PNG bytes (--inspector-png).
+export function nativeInspector(program, keys, extra = []) {
+  const dir = mkdtempSync(join(tmpdir(), 'velmiran-native-'));
+  try {
+    const png = join(dir, 'inspector.png');
+    const run = spawnSync(join(nativeBuild, program),
+      ['--headless', '--keys', keys, '--inspector-png', png, ...extra], { encoding: 'utf8' });
+    if (run.error) throw run.error;
+    if (!existsSync(png)) throw new Error(`${program} wrote no inspector PNG: ${run.stderr}`);
+    return readFileSync(png);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Compares PNG bytes with the canvas (the screen, or the one named), or with
+// other PNG bytes, pixel by pixel (RGBA), inside the page. Gives the sizes,
+// how many pixels differ and the first that does. With a timeout (ms) it
+// compares again until the canvas shows the picture or the time is up.
+export function comparePixels(page, png, otherPng = null, canvasId = 'screen', timeout = 0) {
+  return page.evaluate(async ([want, other, id, patience]) => {
     async function decode(base64) {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
@@ -101,26 +117,35 @@ export function comparePixels(page, png, otherPng = null) {
       return context.getImageData(0, 0, bitmap.width, bitmap.height);
     }
     const expected = await decode(want);
-    let actual;
-    if (other) {
-      actual = await decode(other);
-    } else {
-      const screen = document.getElementById('screen');
-      actual = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height);
-    }
-    const result = { expected: `${expected.width}x${expected.height}`,
-      actual: `${actual.width}x${actual.height}`, differing: 0, first: null };
-    if (result.expected !== result.actual) return result;
-    const a = new Uint32Array(actual.data.buffer), e = new Uint32Array(expected.data.buffer);
-    for (let i = 0; i < a.length; i++) {
-      if (a[i] === e[i]) continue;
-      if (result.differing++ === 0) {
-        result.first = { x: i % actual.width, y: Math.floor(i / actual.width),
-          actual: a[i].toString(16), expected: e[i].toString(16) };
+    const compare = async () => {
+      let actual;
+      if (other) {
+        actual = await decode(other);
+      } else {
+        const canvas = document.getElementById(id);
+        actual = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
       }
+      const result = { expected: `${expected.width}x${expected.height}`,
+        actual: `${actual.width}x${actual.height}`, differing: 0, first: null };
+      if (result.expected !== result.actual) return result;
+      const a = new Uint32Array(actual.data.buffer), e = new Uint32Array(expected.data.buffer);
+      for (let i = 0; i < a.length; i++) {
+        if (a[i] === e[i]) continue;
+        if (result.differing++ === 0) {
+          result.first = { x: i % actual.width, y: Math.floor(i / actual.width),
+            actual: a[i].toString(16), expected: e[i].toString(16) };
+        }
+      }
+      return result;
+    };
+    const until = performance.now() + patience;
+    for (;;) {
+      const result = await compare();
+      if ((result.expected === result.actual && result.differing === 0) || performance.now() > until)
+        return result;
+      await new Promise((resolve) => setTimeout(resolve, 50));
     }
-    return result;
-  }, [png.toString('base64'), otherPng && otherPng.toString('base64')]);
+  }, [png.toString('base64'), otherPng && otherPng.toString('base64'), canvasId, timeout]);
 }
 
 // A short fingerprint of the canvas, to tell whether the screen changed.

@@ -63,6 +63,17 @@ describe('the first screen', () => {
     await page.close();
   });
 
+  test('a browser that cannot inflate the program says so on the page', async () => {
+    const page = await browser.context.newPage();
+    await page.addInitScript(() => delete window.DecompressionStream);
+    await page.goto(fileUrl('velmiran'));
+    await page.waitForFunction(() => window.velmiranPage && velmiranPage.status !== null);
+    assert.equal((await state(page)).status, 1);
+    assert.match(await page.textContent('#message'), /DecompressionStream/);
+    assert.equal(await page.isVisible('#restart'), true);
+    await page.close();
+  });
+
   test('a page is one file under 300 KB', () => {
     for (const program of ['velmiran', 'velmiran-svga']) {
       const text = readFileSync(pageFile(program), 'utf8');
