@@ -358,15 +358,10 @@ struct Pass {
     int first_task; // of the pass, the one the pool's task 0 is
 };
 
-// Rows a task: enough points that the lanes' last stragglers cost little,
-// and enough tasks that the last of them, taken when the others are done,
-// leave few cores idle (a full picture is 256 tasks: on 15 cores the
-// scheduling loses at most 3 % of the time, where 8 rows lost 16 %).
-constexpr int rows_per_task = 2;
 constexpr int first_block = 8;
 
 int pass_tasks(const JuliaImage& image, int block) {
-    return (image.size / block + rows_per_task - 1) / rows_per_task;
+    return (image.size / block + julia_rows_per_task - 1) / julia_rows_per_task;
 }
 
 // The columns a row of the pass computes: all of the grid's on a fresh pass,
@@ -391,10 +386,10 @@ void render_rows(void* context, int task) {
     const Pass& pass = *static_cast<const Pass*>(context);
     JuliaImage& image = *pass.image;
     const int size = image.size, block = pass.block, rows = size / block;
-    const int first_row = (pass.first_task + task) * rows_per_task,
-              last_row = std::min(first_row + rows_per_task, rows);
+    const int first_row = (pass.first_task + task) * julia_rows_per_task,
+              last_row = std::min(first_row + julia_rows_per_task, rows);
     WORKER_LOCAL TaskPoints points;
-    const size_t most = static_cast<size_t>(rows_per_task) * static_cast<size_t>(size);
+    const size_t most = static_cast<size_t>(julia_rows_per_task) * static_cast<size_t>(size);
     points.x.resize(most), points.y.resize(most), points.column.resize(most),
         points.row.resize(most);
     points.counts.resize(most), points.radii.resize(most);

@@ -53,10 +53,16 @@ void julia_render(JuliaImage& image, double c_re, double c_im, WorkerPool& pool)
 // The same in four passes, one each frame: every 8th pixel, then every 4th,
 // 2nd and all, each pass filling the blocks that the next one refines, and
 // no pixel computed twice.
+// Rows a task of the pool: enough points that the lanes' last stragglers
+// cost little, and enough tasks that the last of them, taken when the others
+// are done, leave few cores idle (a full picture is 256 tasks: on 15 cores
+// the scheduling loses at most 3 % of the time, where 8 rows lost 16 %).
+constexpr int julia_rows_per_task = 2;
+
 struct JuliaProgress {
     JuliaImage image;
     int block = 0; // the side of the blocks of the last pass begun: 0 none yet
-    int done = 0;  // that pass's tasks (of eight of its rows) done
+    int done = 0;  // that pass's tasks (of julia_rows_per_task of its rows) done
 };
 void julia_start(JuliaProgress& progress, double c_re, double c_im, int size = julia_size);
 // Renders the next pass, or the rest of one begun; false when the image was

@@ -156,19 +156,25 @@ TEST(Julia, ABudgetSplitsThePassesAndEndsAtTheOnePassPicture) {
         double budget;
         int calls; // with a budget no task fits in: one task a thread a call
     };
-    // tasks of the passes of 8, 4, 2 and 1: 8, 16, 32 and 64
+    // the tasks of the passes of 8, 4, 2 and 1, and the calls they take a few threads at a time
+    auto tasks = [](int block) { return julia_size / block / julia_rows_per_task; };
+    auto calls_of = [&](int threads) {
+        int calls = 1; // the first pass whole
+        for (int block : {4, 2, 1}) calls += (tasks(block) + threads - 1) / threads;
+        return calls;
+    };
     const Case budgets[] = {
-        {alone, 1e-12, 1 + 16 + 32 + 64}, {pool(), 1e-12, 1 + 4 + 8 + 16}, {alone, 1e3, 1}};
+        {alone, 1e-12, calls_of(1)}, {pool(), 1e-12, calls_of(pool().threads())}, {alone, 1e3, 1}};
     for (const Case& c : budgets) {
         JuliaProgress progress;
         julia_start(progress, -0.8, 0.156);
         ASSERT_TRUE(julia_refine(progress, c.pool, c.budget));
         EXPECT_EQ(progress.block, c.calls == 1 ? 1 : 8) << c.budget;
-        EXPECT_EQ(progress.done, c.calls == 1 ? 64 : 8) << "the first pass whole";
+        EXPECT_EQ(progress.done, c.calls == 1 ? tasks(1) : tasks(8)) << "the first pass whole";
         int calls = 1;
         while (julia_refine(progress, c.pool, c.budget)) {
             ++calls;
-            EXPECT_EQ(julia_whole(progress), progress.block == 1 && progress.done == 64);
+            EXPECT_EQ(julia_whole(progress), progress.block == 1 && progress.done == tasks(1));
         }
         EXPECT_EQ(calls, c.calls) << c.pool.threads() << " threads, budget " << c.budget;
         EXPECT_TRUE(julia_whole(progress));
@@ -185,7 +191,7 @@ TEST(Julia, ABudgetSplitsThePassesAndEndsAtTheOnePassPicture) {
     ASSERT_EQ(progress.done, 1);
     ASSERT_TRUE(julia_refine(progress, alone));
     EXPECT_EQ(progress.block, 4);
-    EXPECT_EQ(progress.done, 16);
+    EXPECT_EQ(progress.done, tasks(4));
     int passes = 0;
     while (julia_refine(progress, pool())) ++passes;
     EXPECT_EQ(passes, 2);
