@@ -48,17 +48,18 @@ inline CMPLX orbitsquare<softext>(CMPLX z, CMPLX c) {
     if (realaxis) {
         // zi * 2zr + ci: zeros, negative only when both are
         const uint64_t imag = (zibits ^ (zrbits & softext_top)) & cibits & softext_top;
-        next.real = static_cast<double>(softext_addnear(0, zr2.e, zr2.m, cr.s, cr.e, cr.m, &near));
+        next.real =
+            static_cast<double>(softext_addnear<false>(0, zr2.e, zr2.m, cr.s, cr.e, cr.m, &near));
         std::memcpy(&next.imag, &imag, sizeof imag);
     } else {
         const softext zi = softext_ofnormal(zibits), ci = softext_ofnormal(cibits);
         const softext twozizr = softext_mulcore<false>(zi.s ^ zr.s, zi.e, zi.m, zr.e + 1, zr.m);
         const softext zi2 = softext_mulcore<false>(0, zi.e, zi.m, zi.e, zi.m);
-        const softext diff = softext_addnear(0, zr2.e, zr2.m, 1, zi2.e, zi2.m, &near);
+        const softext diff = softext_addnear<false>(0, zr2.e, zr2.m, 1, zi2.e, zi2.m, &near);
         next.imag = static_cast<double>(
-            softext_addnear(twozizr.s, twozizr.e, twozizr.m, ci.s, ci.e, ci.m, &near));
-        next.real =
-            static_cast<double>(softext_addnear(diff.s, diff.e, diff.m, cr.s, cr.e, cr.m, &near));
+            softext_addnear<false>(twozizr.s, twozizr.e, twozizr.m, ci.s, ci.e, ci.m, &near));
+        next.real = static_cast<double>(
+            softext_addnear<false>(diff.s, diff.e, diff.m, cr.s, cr.e, cr.m, &near));
     }
     return near ? next : orbitsquareops<softext>(z, c);
 }
@@ -125,6 +126,11 @@ inline bool fixedpixel(int32_t mid, int32_t scale, double x, uint32_t minus, int
     __extension__ typedef __int128 i128;
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
+    // A zero, as on the real axis, leaves mid itself, exactly.
+    if ((bits << 1) == 0) {
+        *pixel = static_cast<int16_t>(mid);
+        return true;
+    }
     // With m the 53-bit significand, x = m * 2^(exponent - 52): the product
     // p = scale * m is below 2^64 for scales below 2^11, and p shifted left
     // by exponent + 12 is scale * |x| with 64 bits of fraction.
@@ -151,16 +157,31 @@ inline bool fixedpixel(int32_t mid, int32_t scale, double x, uint32_t minus, int
     return true;
 }
 
+// The operations' reading is kept out of line, out of the way of the common one.
+#if defined(__GNUC__)
+#define ORBITMATH_RARE __attribute__((noinline, cold))
+#else
+#define ORBITMATH_RARE
+#endif
+
+ORBITMATH_RARE inline int16_t columnbyoperations(const PlaneMap<softext>& map, double real) {
+    return pixelof(map.tacross * softext(real) + map.tmidx);
+}
+
+ORBITMATH_RARE inline int16_t rowbyoperations(const PlaneMap<softext>& map, double imag) {
+    return pixelof(map.tmidy - map.tdiff * softext(imag));
+}
+
 inline int16_t columnof(const PlaneMap<softext>& map, double real) {
     int16_t pixel;
     if (fixedpixel(map.midx, map.across, real, 0, &pixel)) return pixel;
-    return pixelof(map.tacross * softext(real) + map.tmidx);
+    return columnbyoperations(map, real);
 }
 
 inline int16_t rowof(const PlaneMap<softext>& map, double imag) {
     int16_t pixel;
     if (fixedpixel(map.midy, map.diff, imag, 1, &pixel)) return pixel;
-    return pixelof(map.tmidy - map.tdiff * softext(imag));
+    return rowbyoperations(map, imag);
 }
 #endif
 

@@ -68,9 +68,11 @@ softext softext_pack(uint32_t s, int32_t e, uint64_t hi, uint64_t lo) {
     return make(s, static_cast<int32_t>(hi >> 63), hi);
 }
 
+namespace {
+
 // Exponents 64 or more apart: y lies wholly below x's significand, and one
 // sticky bit for all of it decides the rounding as well as y itself would.
-softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my) {
+softext addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my) {
     const uint32_t d = static_cast<uint32_t>(ex - ey);
     uint64_t lo = 1;
     if (d == 64) lo = my;
@@ -84,6 +86,23 @@ softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_
         ex--;
     }
     return softext_round<true>(sx, ex, hi, rest);
+}
+
+} // namespace
+
+softext softext_addrare(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb, int32_t eb,
+                        uint64_t mb) {
+    const softext_ordered o = softext_order(sa, ea, ma, sb, eb, mb);
+    const uint32_t d = static_cast<uint32_t>(o.ex - o.ey);
+    if (d >= 64) return addfar(o.sx, o.ex, o.mx, o.sx ^ sa ^ sb, o.ey, o.my);
+    // The difference cancelled the first word, so the second, all that is
+    // left of y's shifted bits, is exact; an exact zero is positive when
+    // rounding to nearest.
+    uint64_t hi = 0 - ((o.my << (63 - d)) << 1), lo = 0;
+    if (hi == 0) return softext{};
+    int32_t e = o.ex - 64;
+    softext_shiftup(&e, &hi, &lo);
+    return softext_round<true>(o.sx, e, hi, lo);
 }
 
 softext softext_addslow(softext a, softext b, bool subtract) {

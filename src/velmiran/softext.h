@@ -103,95 +103,91 @@ SOFTEXT_INLINE softext softext_round(uint32_t s, int32_t e, uint64_t hi, uint64_
     return r;
 }
 
-// Whether |a| < |b| for exponents and significands of normal numbers, by
-// one comparison of the two as 128-bit keys where the compiler has them.
+// Whether |a| < |b| for normalised significands, by one comparison of the
+// two as 128-bit keys where the compiler has them. Exponents reach down to
+// -62 for subnormal operands, hence the bias.
 SOFTEXT_INLINE bool softext_magnitudeless(int32_t ea, uint64_t ma, int32_t eb, uint64_t mb) {
 #if defined(__SIZEOF_INT128__) && !defined(VELMIRAN_SOFTEXT_PORTABLE)
     __extension__ typedef unsigned __int128 u128;
-    return (static_cast<u128>(static_cast<uint32_t>(ea)) << 64 | ma) <
-           (static_cast<u128>(static_cast<uint32_t>(eb)) << 64 | mb);
+    return (static_cast<u128>(static_cast<uint32_t>(ea + 64)) << 64 | ma) <
+           (static_cast<u128>(static_cast<uint32_t>(eb + 64)) << 64 | mb);
 #else
     return (ea < eb) | ((ea == eb) & (ma < mb));
 #endif
 }
 
-softext softext_addfar(uint32_t sx, int32_t ex, uint64_t mx, uint32_t sy, int32_t ey, uint64_t my);
+// The operands of a sum by magnitude: x the larger, y the other.
+struct softext_ordered {
+    uint32_t sx;
+    int32_t ex, ey;
+    uint64_t mx, my;
+};
+
+SOFTEXT_INLINE softext_ordered softext_order(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb,
+                                             int32_t eb, uint64_t mb) {
+    const bool swap = softext_magnitudeless(ea, ma, eb, mb);
+    return {swap ? sb : sa, swap ? eb : ea, swap ? ea : eb, swap ? mb : ma, swap ? ma : mb};
+}
+
+// mx plus y's two words when the signs agree: a carry out of the significand
+// shifts all one bit right, the bit that falls off kept as a sticky bit.
+SOFTEXT_INLINE void softext_sumwords(uint64_t mx, uint64_t yhi, uint64_t ylo, int32_t* e,
+                                     uint64_t* hi, uint64_t* lo) {
+    const uint64_t sum = mx + yhi, carry = sum < mx;
+    *lo = (ylo >> carry) | ((sum & carry) << 63) | (ylo & carry);
+    *hi = (sum >> carry) | (carry << 63);
+    *e += static_cast<int32_t>(carry);
+}
+
+// hi:lo shifted left until hi's top bit is set. A zero hi, which the callers
+// never round, shifts by 63 rather than by an undefined amount.
+SOFTEXT_INLINE void softext_shiftup(int32_t* e, uint64_t* hi, uint64_t* lo) {
+    const int n = softext_clz(*hi | 1);
+    *hi = (*hi << n) | ((*lo >> 1) >> (63 - n));
+    *lo <<= n;
+    *e -= n;
+}
+
+// a + b for normalised significands. The larger magnitude, x, goes first; y
+// is shifted to align, its bits that fall below x's kept in a second word:
+// exact while the exponents lie less than 64 apart, the common case. The
+// order and a sum's carry are taken without branches, being as good as
+// random in an orbit, and the code is a straight line with no call: where
+// the exponents lie 64 or more apart, or a difference cancels beyond the
+// first word, *near comes out false and the result is meaningless.
+// Unchecked, the result's exponent is known to lie in the normal range.
+template <bool checked>
+SOFTEXT_INLINE softext softext_addnear(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb,
+                                       int32_t eb, uint64_t mb, bool* near) {
+    const softext_ordered o = softext_order(sa, ea, ma, sb, eb, mb);
+    const uint32_t d = static_cast<uint32_t>(o.ex - o.ey);
+    *near &= d < 64;
+    const uint64_t yhi = o.my >> (d & 63), ylo = (o.my << (63 - (d & 63))) << 1;
+    int32_t e = o.ex;
+    uint64_t hi, lo;
+    if (sa == sb) {
+        softext_sumwords(o.mx, yhi, ylo, &e, &hi, &lo);
+    } else {
+        lo = 0 - ylo;
+        hi = o.mx - yhi - (ylo != 0);
+        *near &= hi != 0;
+        softext_shiftup(&e, &hi, &lo);
+    }
+    return softext_round<checked>(o.sx, e, hi, lo);
+}
+
+// Out of line: the sums softext_addnear leaves, exponents far apart or a
+// difference that cancels the first word.
+softext softext_addrare(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb, int32_t eb, uint64_t mb);
 
 // a + b for normalised significands, the exponents possibly below the normal
-// range (from subnormal operands). The larger magnitude, x, goes first; y is
-// shifted to align, its bits that fall below x's kept in a second word: exact
-// while the exponents lie less than 64 apart, the common case; farther apart
-// goes out of line. The order and a sum's carry are taken without branches,
-// being as good as random in an orbit, and all paths share one rounding, so
-// the inlined code stays small.
+// range (from subnormal operands).
 template <bool checked>
 SOFTEXT_INLINE softext softext_addcore(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb,
                                        int32_t eb, uint64_t mb) {
-    const bool swap = (ea < eb) | ((ea == eb) & (ma < mb));
-    const uint32_t sx = swap ? sb : sa;
-    const int32_t ex = swap ? eb : ea, ey = swap ? ea : eb;
-    const uint64_t mx = swap ? mb : ma, my = swap ? ma : mb;
-    const uint32_t d = static_cast<uint32_t>(ex - ey);
-    if (d >= 64) return softext_addfar(sx, ex, mx, sx ^ sa ^ sb, ey, my);
-    const uint64_t yhi = my >> d, ylo = (my << (63 - d)) << 1;
-    int32_t e = ex;
-    uint64_t hi, lo;
-    if (sa == sb) {
-        hi = mx + yhi;
-        const uint64_t carry = hi < mx;
-        lo = (ylo >> carry) | ((hi & carry) << 63) | (ylo & carry);
-        hi = (hi >> carry) | (carry << 63);
-        e += static_cast<int32_t>(carry);
-    } else {
-        lo = 0 - ylo;
-        hi = mx - yhi - (ylo != 0);
-        // They may cancel down to the second word, which is then exact; an
-        // exact zero is positive when rounding to nearest.
-        if (hi == 0) {
-            if (lo == 0) return softext{};
-            hi = lo;
-            lo = 0;
-            e -= 64;
-        }
-        const int n = softext_clz(hi);
-        hi = (hi << n) | ((lo >> 1) >> (63 - n));
-        lo <<= n;
-        e -= n;
-    }
-    return softext_round<checked>(sx, e, hi, lo);
-}
-
-// a + b as above, for normal operands of moderate exponents, in a straight
-// line with no call: where the exponents lie 64 or more apart, or a
-// difference cancels beyond the first word, *near comes out false and the
-// result is meaningless, and the caller does its work again by the operators.
-SOFTEXT_INLINE softext softext_addnear(uint32_t sa, int32_t ea, uint64_t ma, uint32_t sb,
-                                       int32_t eb, uint64_t mb, bool* near) {
-    const bool swap = softext_magnitudeless(ea, ma, eb, mb);
-    const uint32_t sx = swap ? sb : sa;
-    const int32_t ex = swap ? eb : ea, ey = swap ? ea : eb;
-    const uint64_t mx = swap ? mb : ma, my = swap ? ma : mb;
-    const uint32_t d = static_cast<uint32_t>(ex - ey);
-    *near &= d < 64;
-    const uint64_t yhi = my >> (d & 63), ylo = (my << (63 - (d & 63))) << 1;
-    int32_t e = ex;
-    uint64_t hi, lo;
-    if (sa == sb) {
-        hi = mx + yhi;
-        const uint64_t carry = hi < mx;
-        lo = (ylo >> carry) | ((hi & carry) << 63) | (ylo & carry);
-        hi = (hi >> carry) | (carry << 63);
-        e += static_cast<int32_t>(carry);
-    } else {
-        lo = 0 - ylo;
-        hi = mx - yhi - (ylo != 0);
-        *near &= hi != 0;
-        const int n = softext_clz(hi | 1);
-        hi = (hi << n) | ((lo >> 1) >> (63 - n));
-        lo <<= n;
-        e -= n;
-    }
-    return softext_round<false>(sx, e, hi, lo);
+    bool near = true;
+    const softext sum = softext_addnear<checked>(sa, ea, ma, sb, eb, mb, &near);
+    return near ? sum : softext_addrare(sa, ea, ma, sb, eb, mb);
 }
 
 template <bool checked>
