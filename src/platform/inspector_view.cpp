@@ -14,7 +14,7 @@
 #include "orbit_tap.h"
 #include "output_file.h"
 #include "outputs.h"
-#include "png_rgb.h"
+#include "png_file.h"
 
 namespace {
 

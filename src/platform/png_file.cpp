@@ -22,6 +22,52 @@ int bit_depth_for(int colours) {
     return colours == 16 ? 4 : colours == 4 ? 2 : 1;
 }
 
+// What a picture is written as: its size and rows, and for an indexed one
+// its palette (rows of one colour number a byte, packed by libpng).
+struct PngLayout {
+    int width, height, bit_depth, colour_type;
+    const png_color* palette; // colours entries, or none
+    int colours;
+    png_bytep* rows;
+};
+
+bool write_png(FILE* file, const PngLayout& layout, std::string* error) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
+    if (!png) {
+        *error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        *error = "out of memory";
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    errno = 0;
+    if (setjmp(png_jmpbuf(png))) {
+        // libpng says "Write Error" when the file failed; the system says why
+        if (errno) *error = std::strerror(errno);
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                 static_cast<png_uint_32>(layout.height), layout.bit_depth, layout.colour_type,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (layout.palette) png_set_PLTE(png, info, layout.palette, layout.colours);
+    png_write_info(png, info);
+    if (layout.palette) png_set_packing(png);
+    png_write_image(png, layout.rows);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool png_write(FILE* file, const Framebuffer& screen, std::string* error) {
@@ -35,38 +81,22 @@ bool png_write(FILE* file, const Framebuffer& screen, std::string* error) {
     std::vector<png_bytep> rows(static_cast<size_t>(screen.height));
     for (int y = 0; y < screen.height; ++y)
         rows[y] = const_cast<png_bytep>(&screen.pixels[static_cast<size_t>(y) * screen.width]);
+    return write_png(file,
+                     {screen.width, screen.height, bit_depth_for(screen.colours),
+                      PNG_COLOR_TYPE_PALETTE, palette, screen.colours, rows.data()},
+                     error);
+}
 
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
-    if (!png) {
-        *error = "out of memory";
-        return false;
+bool rgb_png_write(FILE* file, const RgbImage& image, std::string* error) {
+    std::vector<png_byte> bytes(static_cast<size_t>(image.width) * image.height * 3);
+    for (size_t n = 0; n < image.pixels.size(); ++n) {
+        bytes[3 * n] = static_cast<png_byte>(image.pixels[n] >> 16);
+        bytes[3 * n + 1] = static_cast<png_byte>(image.pixels[n] >> 8);
+        bytes[3 * n + 2] = static_cast<png_byte>(image.pixels[n]);
     }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        *error = "out of memory";
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width),
-                 static_cast<png_uint_32>(screen.height), bit_depth_for(screen.colours),
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, screen.colours);
-    png_write_info(png, info);
-    // rows hold one colour number per byte; libpng packs them to the bit depth
-    png_set_packing(png);
-    png_write_image(png, rows.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y)
+        rows[y] = &bytes[static_cast<size_t>(y) * image.width * 3];
+    return write_png(
+        file, {image.width, image.height, 8, PNG_COLOR_TYPE_RGB, nullptr, 0, rows.data()}, error);
 }

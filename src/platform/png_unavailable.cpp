@@ -2,7 +2,6 @@
 // saves the screen from its canvas): --png and --inspector-png fail, as a
 // full disk would, and leave no file behind.
 #include "png_file.h"
-#include "png_rgb.h"
 
 namespace {
 const char* const no_png = "this build of the program writes no PNG files";

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include <png.h>
 
@@ -52,6 +54,31 @@ TEST(PngWrite, ReportsAFileThatCannotBeWritten) {
     EXPECT_FALSE(png_write(file, fb, &error));
     EXPECT_NE(error, "");
     std::fclose(file);
+}
+
+TEST(RgbPng, RoundTripsEveryPixel) {
+    RgbImage image;
+    rgb_resize(image, 13, 7);
+    for (size_t n = 0; n < image.pixels.size(); ++n)
+        image.pixels[n] = static_cast<uint32_t>(n * 0x0305A7 + n * n * 0x010101) & 0xFFFFFF;
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string error;
+    ASSERT_TRUE(rgb_png_write(file, image, &error)) << error;
+    std::rewind(file);
+    png_image back;
+    std::memset(&back, 0, sizeof back);
+    back.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_stdio(&back, file));
+    EXPECT_EQ(back.width, 13u);
+    EXPECT_EQ(back.height, 7u);
+    EXPECT_EQ(back.format & PNG_FORMAT_FLAG_COLOR, PNG_FORMAT_FLAG_COLOR);
+    back.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(back));
+    ASSERT_TRUE(png_image_finish_read(&back, nullptr, rgb.data(), 0, nullptr));
+    std::fclose(file);
+    for (size_t n = 0; n < image.pixels.size(); ++n)
+        ASSERT_EQ((rgb[3 * n] << 16 | rgb[3 * n + 1] << 8 | rgb[3 * n + 2]), image.pixels[n]) << n;
 }
 
 } // namespace
