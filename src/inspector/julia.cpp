@@ -172,7 +172,7 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
     int next = 0, busy = 0;
     // Too few points to fill the lanes: the scalar loop does them.
     if (count < group_points) return 0;
-    auto take_next = [&](int v, int lane) {
+    auto take_next = [&](int v, int lane) __attribute__((always_inline)) {
         // Points that escape within the first few steps never need a lane:
         // the plain loop does them as fast, and a lane's refill costs more.
         constexpr int head_steps = 4;
