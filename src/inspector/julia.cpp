@@ -82,8 +82,9 @@ struct Lanes {
 //
 // A lane fewer than eight steps from the end counts to the end at most: its
 // point escaped at none of the tests left, or the block is done again.
+constexpr int shortest_plain = 8, longest_plain = 64;
 inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, double c_re, double c_im,
-                                                       double bailout) {
+                                                       double bailout, int length) {
     constexpr int V = vectors_in_flight;
     const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
     const VecMask full = VecMask{} + julia_iterations;
@@ -95,7 +96,7 @@ inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, double c_re
         zr[v] = lanes.zr[v];
         zi[v] = lanes.zi[v];
     }
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < length; ++k) {
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
             const VecDouble zr2 = zr[v] * zr[v], zi2 = zi[v] * zi[v];
@@ -111,7 +112,7 @@ inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, double c_re
     for (int v = 0; v < V; ++v) {
         lanes.zr[v] = zr[v];
         lanes.zi[v] = zi[v];
-        const VecMask steps = lanes.steps[v] + (lanes.active[v] & 8);
+        const VecMask steps = lanes.steps[v] + (lanes.active[v] & length);
         lanes.steps[v] = steps > full ? full : steps;
     }
     return true;
@@ -175,7 +176,7 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
     auto take_next = [&](int v, int lane) __attribute__((always_inline)) {
         // Points that escape within the first few steps never need a lane:
         // the plain loop does them as fast, and a lane's refill costs more.
-        constexpr int head_steps = 4;
+        constexpr int head_steps = 6;
         double zr = 0, zi = 0;
         bool more = false;
         while (next < count && !more) {
@@ -199,10 +200,12 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
         for (int lane = 0; lane < vector_lanes; ++lane) take_next(v, lane);
     const VecMask full = VecMask{} + julia_iterations;
     // Where points escape often, plain blocks would mostly be done again.
-    bool escaping = true;
+    int plain = 0;
     while (busy > 0) {
-        if (escaping || !plain_block(lanes, c_re, c_im, bailout))
-            escaping = tested_block(lanes, c_re, c_im, bailout);
+        if (plain && plain_block(lanes, c_re, c_im, bailout, plain))
+            plain = std::min(2 * plain, longest_plain);
+        else
+            plain = tested_block(lanes, c_re, c_im, bailout) ? 0 : shortest_plain;
         // Whole vectors first: most blocks end with no lane done.
         VecMask done[vectors_in_flight], any = VecMask{};
         for (int v = 0; v < vectors_in_flight; ++v) {
