@@ -176,7 +176,9 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
     auto take_next = [&](int v, int lane) __attribute__((always_inline)) {
         // Points that escape within the first few steps never need a lane:
         // the plain loop does them as fast, and a lane's refill costs more.
-        constexpr int head_steps = 6;
+        constexpr int head_steps = 4;
+        // tested blocks of four steps must meet the end exactly
+        static_assert((julia_iterations - head_steps) % 4 == 0);
         double zr = 0, zi = 0;
         bool more = false;
         while (next < count && !more) {
