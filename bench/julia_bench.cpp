@@ -37,9 +37,9 @@ double iterations_of(const Place& c) {
 using EscapeFunction = void (*)(double, double, const double*, const double*, int, uint16_t*,
                                 float*);
 
-// The picture's points, eight rows at a time as the renderer hands them out.
+// The picture's points, as many rows at a time as the renderer hands out.
 void all_rows(EscapeFunction escape, const Place& c) {
-    constexpr int rows = 8, count = rows * julia_size;
+    constexpr int rows = julia_rows_per_task, count = rows * julia_size;
     static std::vector<double> x, y;
     if (x.empty()) {
         for (int row = 0; row < julia_size; ++row)

@@ -75,13 +75,17 @@ struct Lanes {
     int point[vectors_in_flight][vector_lanes]; // which one
 };
 
-// Eight plain iterations of every lane. Beyond the bailout an orbit only
+// length plain iterations of every lane. Beyond the bailout an orbit only
 // grows, so one test after them tells whether a lane escaped among them; if
 // one did, the lanes are left as they were and false returned, for
 // tested_block to go through those steps one test at a time.
 //
-// A lane fewer than eight steps from the end counts to the end at most: its
+// A lane fewer than length steps from the end counts to the end at most: its
 // point escaped at none of the tests left, or the block is done again.
+//
+// The longer the block, the less its test and the refill check cost a step,
+// and the more a lane's escape throws away: blocks start short after an
+// escape and double while none comes.
 constexpr int shortest_plain = 8, longest_plain = 64;
 inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, double c_re, double c_im,
                                                        double bailout, int length) {
@@ -201,7 +205,8 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
     for (int v = 0; v < vectors_in_flight; ++v)
         for (int lane = 0; lane < vector_lanes; ++lane) take_next(v, lane);
     const VecMask full = VecMask{} + julia_iterations;
-    // Where points escape often, plain blocks would mostly be done again.
+    // The next plain block's length; 0, where points escape often and plain
+    // blocks would mostly be done again, for a tested block.
     int plain = 0;
     while (busy > 0) {
         if (plain && plain_block(lanes, c_re, c_im, bailout, plain))
