@@ -278,21 +278,39 @@ void julia_points_scalar(double c_re, double c_im, double y, int size, int first
     row_of_points(julia_escape_scalar, c_re, c_im, y, size, first, stride, count, counts, radii);
 }
 
+// The shading is written once for a float and for a vector of them: one
+// pixel at a time it costs more than the dendrite's own iterations.
+static float as_float(int32_t x) { return static_cast<float>(x); }
+static int32_t as_int(float x) { return static_cast<int32_t>(x); }
+#if JULIA_VECTOR
+typedef float VecFloat __attribute__((vector_size(16)));
+typedef int32_t VecInt __attribute__((vector_size(16)));
+constexpr int shade_lanes = 4;
+static VecFloat as_float(VecInt x) { return __builtin_convertvector(x, VecFloat); }
+static VecInt as_int(VecFloat x) { return __builtin_convertvector(x, VecInt); }
+#endif
+
 // log2 of a positive, finite float to within 2e-3: its exponent, and a cubic
 // for the mantissa in [1, 2). The shading tells apart eighths of a step.
-static float rough_log2(float x) {
-    uint32_t bits;
+template <typename Float, typename Int>
+static Float rough_log2(Float x) {
+    Int bits;
     std::memcpy(&bits, &x, sizeof bits);
-    const float exponent = static_cast<float>(static_cast<int>(bits >> 23 & 0xff) - 127);
+    const Float exponent = as_float(((bits >> 23) & 0xff) - 127);
     bits = (bits & 0x007fffff) | 0x3f800000;
-    float m;
+    Float m;
     std::memcpy(&m, &bits, sizeof m);
     return exponent + ((0.15824870f * m - 1.05187502f) * m + 3.04788415f) * m - 2.15428368f;
 }
 
-static float smooth_escape(int count, float radius2, float inverse_log2_bailout) {
+template <typename Float, typename Int>
+static Float smooth_escape(Int count, Float radius2, float inverse_log2_bailout) {
     // n + 1 - log2(log|z| / log R): continuous across the bands of equal count.
-    return std::max(0.0f, count + 1 - rough_log2(rough_log2(radius2) * inverse_log2_bailout));
+    const Float smooth = as_float(count + 1) - rough_log2<Float, Int>(
+                                                   rough_log2<Float, Int>(radius2) *
+                                                   inverse_log2_bailout);
+    const Float zero{};
+    return zero < smooth ? smooth : zero;
 }
 
 static float inverse_log2_bailout(double c_re, double c_im) {
@@ -300,7 +318,7 @@ static float inverse_log2_bailout(double c_re, double c_im) {
 }
 
 float julia_smooth(int count, float radius2, double c_re, double c_im) {
-    return smooth_escape(count, radius2, inverse_log2_bailout(c_re, c_im));
+    return smooth_escape<float, int32_t>(count, radius2, inverse_log2_bailout(c_re, c_im));
 }
 
 namespace {
@@ -326,12 +344,14 @@ uint32_t mix(uint32_t a, uint32_t b, float t) {
     return out;
 }
 
-// The palette by escape time, eight entries a step: a lookup a pixel.
+// The palette by escape time, eight entries a step, and the interior's
+// colour after them: a lookup a pixel.
 constexpr int shade_per_step = 8;
 constexpr int shade_entries = (julia_iterations + 1) * shade_per_step + 1;
+constexpr int interior_entry = shade_entries;
 
 struct ShadeTable {
-    uint32_t rgb[shade_entries];
+    uint32_t rgb[shade_entries + 1];
     ShadeTable() {
         for (int n = 0; n < shade_entries; ++n) {
             // logarithmic in the escape time: most of the plane escapes in a few steps
@@ -342,6 +362,7 @@ struct ShadeTable {
             const ShadeStop &a = shade_stops[s], &b = shade_stops[s + 1];
             rgb[n] = mix(a.rgb, b.rgb, (t - a.at) / (b.at - a.at));
         }
+        rgb[interior_entry] = julia_interior;
     }
 };
 
@@ -351,12 +372,44 @@ const ShadeTable& shade_table() {
     return table;
 }
 
+template <typename Float, typename Int>
+Int palette_entry(Float smooth) {
+    // as std::clamp to [0, shade_entries - 1], which vectors have not
+    const Float at = smooth * static_cast<float>(shade_per_step), low{},
+                high = Float{} + static_cast<float>(shade_entries - 1);
+    return as_int(at < low ? low : high < at ? high : at);
+}
+
+template <typename Float, typename Int>
+Int pixel_entry(Int count, Float radius2, float inverse_log2_bailout) {
+    const Int entry =
+        palette_entry<Float, Int>(smooth_escape<Float, Int>(count, radius2, inverse_log2_bailout));
+    return count == julia_iterations ? Int{} + interior_entry : entry;
+}
+
+// The palette entries of count escapes.
+void pixel_entries(const uint16_t* counts, const float* radii, size_t count, float inverse,
+                   int32_t* entries) {
+    size_t k = 0;
+#if JULIA_VECTOR
+    typedef uint16_t VecCount __attribute__((vector_size(shade_lanes * sizeof(uint16_t))));
+    for (; k + shade_lanes <= count; k += shade_lanes) {
+        VecCount n;
+        VecFloat radius2;
+        std::memcpy(&n, &counts[k], sizeof n);
+        std::memcpy(&radius2, &radii[k], sizeof radius2);
+        const VecInt entry =
+            pixel_entry<VecFloat, VecInt>(__builtin_convertvector(n, VecInt), radius2, inverse);
+        std::memcpy(&entries[k], &entry, sizeof entry);
+    }
+#endif
+    for (; k < count; ++k) entries[k] = pixel_entry<float, int32_t>(counts[k], radii[k], inverse);
+}
+
 } // namespace
 
 uint32_t julia_shade(float smooth) {
-    const float at =
-        std::clamp(smooth * shade_per_step, 0.0f, static_cast<float>(shade_entries - 1));
-    return shade_table().rgb[static_cast<int>(at)];
+    return shade_table().rgb[palette_entry<float, int32_t>(smooth)];
 }
 
 namespace {
@@ -387,10 +440,26 @@ void row_columns(const Pass& pass, int row, int* first, int* stride) {
 
 struct TaskPoints {
     std::vector<double> x, y;
-    std::vector<int> column, row;
     std::vector<uint16_t> counts;
     std::vector<float> radii;
+    std::vector<int32_t> entries;
 };
+
+// The pixels of a point: a block of them from (row, column).
+void fill_block(JuliaImage& image, int row, int column, int block, uint16_t count,
+                uint32_t rgb) {
+    const size_t size = static_cast<size_t>(image.size);
+    const size_t at = static_cast<size_t>(row) * size + static_cast<size_t>(column);
+    if (block == 1) { // the last pass, three quarters of the pixels
+        image.counts[at] = count;
+        image.rgb[at] = rgb;
+        return;
+    }
+    for (int y = 0; y < block; ++y) {
+        std::fill_n(&image.counts[at + static_cast<size_t>(y) * size], block, count);
+        std::fill_n(&image.rgb[at + static_cast<size_t>(y) * size], block, rgb);
+    }
+}
 
 void render_rows(void* context, int task) {
     const Pass& pass = *static_cast<const Pass*>(context);
@@ -400,9 +469,8 @@ void render_rows(void* context, int task) {
               last_row = std::min(first_row + julia_rows_per_task, rows);
     WORKER_LOCAL TaskPoints points;
     const size_t most = static_cast<size_t>(julia_rows_per_task) * static_cast<size_t>(size);
-    points.x.resize(most), points.y.resize(most), points.column.resize(most),
-        points.row.resize(most);
-    points.counts.resize(most), points.radii.resize(most);
+    points.x.resize(most), points.y.resize(most);
+    points.counts.resize(most), points.radii.resize(most), points.entries.resize(most);
     size_t count = 0;
     for (int n = first_row; n < last_row; ++n) {
         const int row = n * block;
@@ -412,24 +480,20 @@ void render_rows(void* context, int task) {
         for (int column = first; column < size; column += stride, ++count) {
             points.x[count] = julia_plane_x(column, size);
             points.y[count] = y;
-            points.column[count] = column;
-            points.row[count] = row;
         }
     }
     julia_escape(image.c_re, image.c_im, points.x.data(), points.y.data(), static_cast<int>(count),
                  points.counts.data(), points.radii.data());
-    const float inverse = inverse_log2_bailout(image.c_re, image.c_im);
-    for (size_t k = 0; k < count; ++k) {
-        const uint16_t n = points.counts[k];
-        const uint32_t rgb = n == julia_iterations
-                                 ? julia_interior
-                                 : julia_shade(smooth_escape(n, points.radii[k], inverse));
-        const size_t at =
-            static_cast<size_t>(points.row[k]) * size + static_cast<size_t>(points.column[k]);
-        for (int y = 0; y < block; ++y) {
-            std::fill_n(&image.counts[at + static_cast<size_t>(y) * size], block, n);
-            std::fill_n(&image.rgb[at + static_cast<size_t>(y) * size], block, rgb);
-        }
+    pixel_entries(points.counts.data(), points.radii.data(), count,
+                  inverse_log2_bailout(image.c_re, image.c_im), points.entries.data());
+    const uint32_t* palette = shade_table().rgb;
+    size_t k = 0;
+    for (int n = first_row; n < last_row; ++n) {
+        const int row = n * block;
+        int first, stride;
+        row_columns(pass, row, &first, &stride);
+        for (int column = first; column < size; column += stride, ++k)
+            fill_block(image, row, column, block, points.counts[k], palette[points.entries[k]]);
     }
 }
 

@@ -214,6 +214,38 @@ TEST(Julia, ShadingIsSmoothAcrossBandsAndInteriorIsOneColour) {
         else ASSERT_NE(image.rgb[n], julia_interior);
 }
 
+// Every pixel has the palette's colour of its own escape, shaded four at a
+// time or one by one: the first pass's rows of 17 points leave one over.
+TEST(Julia, EveryPixelHasTheShadeOfItsEscape) {
+    constexpr int size = 136;
+    for (const CaseC& c : cases) {
+        JuliaProgress progress;
+        julia_start(progress, c.re, c.im, size);
+        for (int block : {8, 1}) {
+            // the first pass, then the three others
+            while (julia_refine(progress, pool()) && progress.block != block) {
+            }
+            const int points = size / block;
+            std::vector<uint16_t> counts(static_cast<size_t>(points));
+            std::vector<float> radii(counts.size());
+            int wrong = 0;
+            for (int row = 0; row < size; row += block) {
+                julia_points(c.re, c.im, julia_plane_y(row, size), size, 0, block, points,
+                             counts.data(), radii.data());
+                for (int k = 0; k < points; ++k) {
+                    const uint32_t shade =
+                        counts[k] == julia_iterations
+                            ? julia_interior
+                            : julia_shade(julia_smooth(counts[k], radii[k], c.re, c.im));
+                    wrong += progress.image.rgb[static_cast<size_t>(row) * size + k * block] !=
+                             shade;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << c.name << ", blocks of " << block;
+        }
+    }
+}
+
 TEST(WorkerPool, RunsEveryTaskOnceOnEveryPoolSize) {
     for (int threads : {1, 2, 7}) {
         WorkerPool workers(threads);
