@@ -209,10 +209,11 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
     // blocks would mostly be done again, for a tested block.
     int plain = 0;
     while (busy > 0) {
-        if (plain && plain_block(lanes, c_re, c_im, bailout, plain))
+        if (plain && plain_block(lanes, c_re, c_im, bailout, plain)) {
             plain = std::min(2 * plain, longest_plain);
-        else
+        } else {
             plain = tested_block(lanes, c_re, c_im, bailout) ? 0 : shortest_plain;
+        }
         // Whole vectors first: most blocks end with no lane done.
         VecMask done[vectors_in_flight], any = VecMask{};
         for (int v = 0; v < vectors_in_flight; ++v) {
@@ -306,9 +307,9 @@ static Float rough_log2(Float x) {
 template <typename Float, typename Int>
 static Float smooth_escape(Int count, Float radius2, float inverse_log2_bailout) {
     // n + 1 - log2(log|z| / log R): continuous across the bands of equal count.
-    const Float smooth = as_float(count + 1) - rough_log2<Float, Int>(
-                                                   rough_log2<Float, Int>(radius2) *
-                                                   inverse_log2_bailout);
+    const Float smooth =
+        as_float(count + 1) -
+        rough_log2<Float, Int>(rough_log2<Float, Int>(radius2) * inverse_log2_bailout);
     const Float zero{};
     return zero < smooth ? smooth : zero;
 }
@@ -446,8 +447,7 @@ struct TaskPoints {
 };
 
 // The pixels of a point: a block of them from (row, column).
-void fill_block(JuliaImage& image, int row, int column, int block, uint16_t count,
-                uint32_t rgb) {
+void fill_block(JuliaImage& image, int row, int column, int block, uint16_t count, uint32_t rgb) {
     const size_t size = static_cast<size_t>(image.size);
     const size_t at = static_cast<size_t>(row) * size + static_cast<size_t>(column);
     if (block == 1) { // the last pass, three quarters of the pixels

@@ -237,8 +237,8 @@ TEST(Julia, EveryPixelHasTheShadeOfItsEscape) {
                         counts[k] == julia_iterations
                             ? julia_interior
                             : julia_shade(julia_smooth(counts[k], radii[k], c.re, c.im));
-                    wrong += progress.image.rgb[static_cast<size_t>(row) * size + k * block] !=
-                             shade;
+                    wrong +=
+                        progress.image.rgb[static_cast<size_t>(row) * size + k * block] != shade;
                 }
             }
             EXPECT_EQ(wrong, 0) << c.name << ", blocks of " << block;
