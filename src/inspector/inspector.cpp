@@ -13,9 +13,10 @@ const char* const inspector_font_path = VELMIRAN_INSPECTOR_FONT;
 namespace {
 
 constexpr int font_pixels = 12; // the size the build without FreeType has compiled in
-// With threads a pass of the Julia set takes less than a frame; the calling
-// thread alone may need several frames for one, so it stops after this long.
-constexpr double julia_frame_seconds = worker_threads ? 0 : 0.010;
+// A frame renders as much of the Julia set as fits in this: with threads, on
+// a machine of a few cores, all of it, so that the picture keeps up with a
+// drag; the calling thread alone needs a few frames.
+constexpr double julia_frame_seconds = worker_threads ? 0.008 : 0.010;
 constexpr int margin = 8;
 constexpr int julia_x = margin, julia_y = margin;
 constexpr int right_x = julia_x + julia_size + 16;

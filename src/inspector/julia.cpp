@@ -502,16 +502,33 @@ void run_pass(JuliaImage& image, int block, bool fresh, WorkerPool& pool) {
     pool.run(pass_tasks(image, block), render_rows, &pass);
 }
 
-// Up to most tasks of the pass under way, of the next pass once that is done.
-void run_tasks(JuliaProgress& progress, int most, WorkerPool& pool) {
-    if (progress.block == 0 || progress.done == pass_tasks(progress.image, progress.block)) {
-        progress.block = progress.block == 0 ? first_block : progress.block / 2;
+// The points a task of the pass with this block computes, on average: the
+// first pass has its whole grid, each later one three quarters of its own.
+double points_per_task(const JuliaImage& image, int block) {
+    const double side = image.size / block, grid = side * side;
+    return (block == first_block ? grid : grid * 3 / 4) / pass_tasks(image, block);
+}
+
+// The block of the pass the next task belongs to.
+int next_block(const JuliaProgress& progress) {
+    if (progress.block == 0) return first_block;
+    const bool finished = progress.done == pass_tasks(progress.image, progress.block);
+    return finished ? progress.block / 2 : progress.block;
+}
+
+// Up to most tasks of the pass under way, of the next pass once that is
+// done; the points they computed.
+double run_tasks(JuliaProgress& progress, int most, WorkerPool& pool) {
+    const int block = next_block(progress);
+    if (block != progress.block) {
+        progress.block = block;
         progress.done = 0;
     }
-    const int count = std::min(most, pass_tasks(progress.image, progress.block) - progress.done);
-    Pass pass{&progress.image, progress.block, progress.block == first_block, progress.done};
+    const int count = std::min(most, pass_tasks(progress.image, block) - progress.done);
+    Pass pass{&progress.image, block, block == first_block, progress.done};
     pool.run(count, render_rows, &pass);
     progress.done += count;
+    return count * points_per_task(progress.image, block);
 }
 
 void prepare(JuliaImage& image, double c_re, double c_im, int size) {
@@ -546,16 +563,20 @@ bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_secon
         run_tasks(progress, std::numeric_limits<int>::max(), pool);
         return true;
     }
-    // The first pass, a sixty-fourth of the work, always whole: a new c shows at once.
-    const auto coarse = [&] {
-        return progress.block == 0 || (progress.block == first_block &&
-                                       progress.done < pass_tasks(progress.image, first_block));
-    };
     const auto start = std::chrono::steady_clock::now();
-    do run_tasks(progress, pool.threads(), pool);
-    while (!julia_whole(progress) &&
-           (coarse() ||
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
-                budget_seconds));
+    // The first pass, a sixty-fourth of the work, always whole: a new c shows
+    // at once. Else at least a task a thread.
+    double points = run_tasks(
+        progress, progress.block == 0 ? std::numeric_limits<int>::max() : pool.threads(), pool);
+    // Then as many tasks at once as the time so far says fit in the rest: a
+    // pool's threads are woken a few times a call, not once every few tasks.
+    while (!julia_whole(progress)) {
+        const double spent =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double fit = (budget_seconds - spent) / (spent / points) /
+                           points_per_task(progress.image, next_block(progress));
+        if (!(fit >= 1)) break;
+        points += run_tasks(progress, static_cast<int>(std::min(fit, 1e9)), pool);
+    }
     return true;
 }

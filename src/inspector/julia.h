@@ -66,9 +66,9 @@ struct JuliaProgress {
 };
 void julia_start(JuliaProgress& progress, double c_re, double c_im, int size = julia_size);
 // Renders the next pass, or the rest of one begun; false when the image was
-// already whole. Given a budget in seconds, renders instead as many tasks as
-// fit in it, at least one and all of the first pass, from pass to pass: for a
-// pool whose pass may take longer than a frame.
+// already whole. Given a budget in seconds, renders instead, from pass to
+// pass, as many tasks as the time the call's first ones took says fit in it:
+// all of the first pass, else at least a task a thread.
 bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_seconds = 0);
 // True once the last pass is done: the image has every pixel.
 bool julia_whole(const JuliaProgress& progress);

@@ -137,9 +137,11 @@ TEST_F(InspectorTest, FollowsRestartsEscapesAndCycles) {
 
 TEST_F(InspectorTest, RedrawsOnlyWhenSomethingChanged) {
     feed_orbit(in, 1, -1, 0, 3);
-    int passes = 0;
-    while (inspector_update(in)) ++passes;
-    EXPECT_EQ(passes, 4); // the four passes of the Julia set
+    int frames = 0;
+    while (inspector_update(in)) ++frames;
+    // the four passes of the Julia set, as many a frame as fit in its time
+    EXPECT_GE(frames, 1);
+    EXPECT_TRUE(julia_whole(in.julia));
     EXPECT_FALSE(inspector_update(in));
     feed_orbit(in, 1, -1, 0, 4); // the same c: the Julia set stays
     EXPECT_TRUE(inspector_update(in));
