@@ -541,18 +541,27 @@ void sdl_set_title(const char* title) {
     with_display([&] { SDL_SetWindowTitle(win.window, title); });
 }
 
-// The inspector's window, its picture's size, to the right of the screen's,
-// or as far right as the display lets it be seen whole.
+// The inspector's window, its picture's size, to the right of the screen's.
+// Where the display is too narrow for that, the screen's window first moves
+// left as far as the two need to be seen whole side by side, but no further
+// than the display's edge; then the inspector goes as far right as lets it
+// be seen whole.
 bool open_view(const RgbImage& view) {
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(win.window, &x, &y);
     SDL_GetWindowSize(win.window, &width, &height);
     int left = x + width;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) ==
+    const bool fullscreen = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN;
+    if (!fullscreen &&
+        SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) ==
             0 &&
-        left + view.width > usable.x + usable.w)
-        left = std::max(usable.x, usable.x + usable.w - view.width);
+        left + view.width > usable.x + usable.w) {
+        const int right = usable.x + usable.w;
+        x = std::max(usable.x, right - width - view.width);
+        SDL_SetWindowPosition(win.window, x, y);
+        left = std::max(usable.x, std::min(x + width, right - view.width));
+    }
     win.view = SDL_CreateWindow(win.title.c_str(), left, y, view.width, view.height, 0);
     return win.view != nullptr;
 }

@@ -8,6 +8,9 @@
 #   close-main  closing the program's window ends the run, inspector and all, with status 0
 #   idle        once drawn, the inspector lets the waiting program use no CPU
 #   pointer     a click or a drag in the inspector reaches the program not at all
+#   place       on displays too narrow for the inspector right of the centred window,
+#               the window moves left so that both are seen whole side by side, and
+#               where both cannot be, the two are kept on the display
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 
@@ -171,6 +174,29 @@ pointer)
     "$close_window" "$window"
     wait_for_exit
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    ;;
+place)
+    # display width, and whether the two windows fit side by side on it
+    for display in "1920 fits" "1280 overlaps"; do
+        set -- $display
+        start_xvfb "${1}x1080x24"
+        start_window --inspector
+        eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/main_/')"
+        eval "$(xdotool getwindowgeometry --shell "$inspector" | sed 's/^/view_/')"
+        where="$(geometry "$window") / $(geometry "$inspector") on a display $1 wide"
+        [ "$main_X" -ge 0 ] && [ $((view_X + view_WIDTH)) -le "$1" ] && [ "$view_Y" -eq "$main_Y" ] ||
+            fail "a window is not whole on the display: $where"
+        if [ "$2" = fits ]; then
+            [ "$view_X" -eq $((main_X + main_WIDTH)) ] || fail "the inspector is not beside the window: $where"
+        else
+            [ "$main_X" -eq 0 ] && [ $((view_X + view_WIDTH)) -eq "$1" ] ||
+                fail "the windows are not at the display's edges: $where"
+        fi
+        "$close_window" "$window"
+        wait_for_exit
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    done
     ;;
 *)
     fail "unknown case $case_name"
