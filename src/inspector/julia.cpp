@@ -573,8 +573,10 @@ bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_secon
     while (!julia_whole(progress)) {
         const double spent =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double fit = (budget_seconds - spent) / (spent / points) /
-                           points_per_task(progress.image, next_block(progress));
+        // a clock too coarse to see the tasks so far: one more task a thread
+        const double fit = spent > 0 ? (budget_seconds - spent) / (spent / points) /
+                                           points_per_task(progress.image, next_block(progress))
+                                     : pool.threads();
         if (!(fit >= 1)) break;
         points += run_tasks(progress, static_cast<int>(std::min(fit, 1e9)), pool);
     }
