@@ -15,12 +15,6 @@ int16_t pressedkey(void) {
     return static_cast<int16_t>(code);
 }
 
-bool takepointer(int* x, int* y) {
-    PointerAction action;
-    if (!pointer_take(&action)) return false;
-    *x = action.x;
-    *y = action.y;
-    return true;
-}
+bool takepointer(int* x, int* y) { return platform_take_pointer(x, y); }
 
 bool awaitinput(void) { return platform_await_input(); }

@@ -1,17 +1,18 @@
 // The keyboard as the main loop sees it: a non-blocking test and a blocking
-// read; and beside it the pointer, whose actions wait in their own queue.
+// read; and beside it the pointer, whose actions wait in the same input
+// queue, each read in its turn.
 #pragma once
 
 #include <cstdint>
 
-#include "pointer_queue.h"
+#include "platform.h"
 
 int16_t keystruck(void);  // -1 when a key is waiting (it stays waiting), else 0
 int16_t pressedkey(void); // the code of the next key: scan code high, character low
 
 // A pointer action waits: the pointer at a screen pixel with the left button
 // down. The main loop asks once a pass, before its keys.
-inline bool pointerwaiting(void) { return pointer_waiting; }
+inline bool pointerwaiting(void) { return platform_input.pointer_actions > 0; }
 // The oldest pointer action's pixel; false when none waits.
 bool takepointer(int* x, int* y);
 // Waits until a key or a pointer action waits: true for a key, which stays

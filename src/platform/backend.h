@@ -1,32 +1,38 @@
 // The interface between the platform core and one backend: the guide for
 // writing the next one. A backend shows the screen and delivers input; the
 // core (platform.cpp) owns everything else: options, key scripts, outputs,
-// the frame clock, the pace, and the end of the run.
+// the input queue, the clock, the frame clock, the pace, and the end of the run.
 //
-// A backend is one file, backend_<name>.cpp, defining one `const Backend`
-// (headless_backend, sdl_backend, browser_backend, ...) and nothing that
-// another file includes. It may include its own libraries (SDL, X11,
-// emscripten); the core and the program never do.
+// A backend is a folder, backends/<name>/, holding backend_<name>.cpp, which
+// defines one `const Backend` (headless_backend, sdl_backend, browser_backend,
+// ...), and the helpers only it uses (a key map, a display's error handling).
+// Nothing outside the folder includes its files, and its state lives there,
+// in its own variables. It may include its own libraries (SDL, X11,
+// emscripten); the core and the program never do. The headless backend is
+// built into the core; any other is a library of its own (platform_sdl,
+// platform_browser) that the program hands to the core (ProgramInfo::display).
 //
 // What a backend may assume:
 // - The calls come from one thread, in the order open, then any of show,
-//   poll, wait, bell, set_title, show_view, then close. close is called once after a
-//   successful open, also when the run ends by a signal or an exception.
+//   poll, wait, bell, set_title, show_view, then close. close is called once
+//   after a successful open, also when the run ends by a signal or an
+//   exception.
 // - The screen passed to show is the program's framebuffer: indexed pixels
 //   and a 16-entry palette. Its size may change between calls (CGA reopens
 //   graphics in another mode); the letterbox helpers below lay it out. It is
 //   0 x 0 until the program opens graphics: show black then.
-// - show is called from one place, the core's frame seam (platform.cpp),
-//   which also tells the frame listeners (platform_on_frame).
+// - show is called from the core's frame seam (platform.cpp), which also
+//   tells the frame listeners (platform_on_frame), and once more at the end of
+//   a live run, with the final screen.
 //
 // What a backend must never do:
 // - draw into the framebuffer, or call the graphics layer;
 // - decide when a frame is due: it shows a frame when show is called, and
 //   only then (apart from repainting what it already showed after an expose);
-// - exit the process, print to stdout, or throw: failures are returned, and
-//   a lost display is reported as InputKind::lost_display;
-// - translate keys into anything but PC key codes (src/keys/pckeys.h);
-// - print anything: the core reports what goes wrong.
+// - keep input of its own: each input goes to backend_deliver as it comes;
+// - exit the process, print anything, or throw: failures are returned, and a
+//   lost display is delivered as InputKind::lost_display;
+// - translate keys into anything but PC key codes (src/keys/pckeys.h).
 #pragma once
 
 #include <cstdint>
@@ -83,17 +89,18 @@ struct Backend {
     // this call: a slow show makes frames rarer, so keep other work out.
     void (*show)(const Framebuffer& screen);
 
-    // Takes the next input if one is ready, without waiting. Called often
+    // Delivers every input that is ready, without waiting. Called often
     // (every few dozen passes of automatic mode): keep it cheap. After closed
     // or lost_display the core asks for no more input.
-    bool (*poll)(Input* input);
+    void (*poll)(void);
 
-    // Sleeps until an input comes or timeout_ms pass (-1: no limit). True with
-    // *input when one came. A backend without a user (headless) returns
-    // InputKind::closed at once when timeout_ms is -1: no input will ever come;
-    // it has no wall clock either, so it returns false at once for a timeout.
-    // While it waits a backend repaints what it last showed when uncovered.
-    bool (*wait)(Input* input, int timeout_ms);
+    // Sleeps until it has delivered an input or timeout_ms pass (-1: no
+    // limit); true when an input came. A backend without a user (headless)
+    // delivers InputKind::closed at once when timeout_ms is -1, as no input
+    // will ever come, and sleeps through a timeout, which paces a headless run
+    // as it does a window's. While it waits a backend repaints what it last
+    // showed when uncovered.
+    bool (*wait)(int timeout_ms);
 
     // count short beeps; silent where there is no sound.
     void (*bell)(int count);
@@ -115,11 +122,17 @@ struct Backend {
     bool (*show_view)(const RgbImage& view, const RgbClip* changed, int count);
 };
 
-// The backends, one file each. The core knows only headless; a program that
-// has a display backend built in hands it to the core (ProgramInfo::display).
-extern const Backend headless_backend; // backend_headless.cpp
-extern const Backend sdl_backend;      // backend_sdl.cpp, with VELMIRAN_SDL
-extern const Backend browser_backend;  // backend_browser.cpp, in the browser build
+// The backends. The core knows only headless; a program that has a display
+// backend built in hands it to the core (ProgramInfo::display).
+extern const Backend headless_backend; // backends/headless
+extern const Backend sdl_backend;      // backends/sdl, with VELMIRAN_SDL
+extern const Backend browser_backend;  // backends/browser, in the browser build
+
+// The core's door for input, which a backend calls from poll and wait (and
+// the page's event handlers, between them) for each input as it comes. Keys
+// and pointer actions join the program's input queue (input_queue.h); the
+// wheel changes the pace, and a close or a lost display ends the run, at once.
+void backend_deliver(const Input& input);
 
 // The letterbox every backend uses: the largest 4:3 rectangle that fits a
 // surface of width x height, centred.

@@ -179,9 +179,13 @@ void script_advance(KeyScript* script) {
     if (script->at < script->steps.size()) script->left = script->steps[script->at].count;
 }
 
-void script_take_pointer(KeyScript* script) {
+void script_take_pointer(KeyScript* script, InputQueue& queue) {
     const ScriptStep& step = script->steps[script->at];
-    pointer_queue_press(step.x, step.y);
+    Input press;
+    press.kind = InputKind::pointer_down;
+    press.x = step.x;
+    press.y = step.y;
+    input_queue_push(queue, press);
     script_advance(script);
 }
 
@@ -192,17 +196,17 @@ static bool skip_waits(KeyScript* script) {
     return script->at < script->steps.size();
 }
 
-bool script_next_input(KeyScript* script) {
+bool script_next_input(KeyScript* script, InputQueue& queue) {
     if (!skip_waits(script)) return false;
-    if (script->steps[script->at].pointer) script_take_pointer(script);
+    if (script->steps[script->at].pointer) script_take_pointer(script, queue);
     return true;
 }
 
-bool script_take_key(KeyScript* script, uint16_t* key) {
+bool script_take_key(KeyScript* script, InputQueue& queue, uint16_t* key) {
     for (;;) {
         if (!skip_waits(script)) return false;
         if (!script->steps[script->at].pointer) break;
-        script_take_pointer(script);
+        script_take_pointer(script, queue);
     }
     *key = script->steps[script->at].key;
     if (--script->left == 0) script_advance(script);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pointer_queue.h"
+#include "input_queue.h"
 
 constexpr uint32_t script_count_limit = 1000000000;
 
@@ -34,17 +34,17 @@ void script_advance(KeyScript* script);
 
 enum class ScriptPoll { key, no_key, ended };
 
-// Hands a pointer step to the pointer queue and moves past it.
-void script_take_pointer(KeyScript* script);
+// Hands a pointer step to the input queue and moves past it.
+void script_take_pointer(KeyScript* script, InputQueue& queue);
 
 // A poll uses up one call of a wait or hands a pointer step over; a key stays
 // for script_take_key. Inline: automatic mode polls on every pass of the main loop.
-inline ScriptPoll script_poll(KeyScript* script) {
+inline ScriptPoll script_poll(KeyScript* script, InputQueue& queue) {
     if (script->at == script->steps.size()) return ScriptPoll::ended;
     const ScriptStep& step = script->steps[script->at];
     if (!step.wait) {
         if (!step.pointer) return ScriptPoll::key;
-        script_take_pointer(script);
+        script_take_pointer(script, queue);
         return ScriptPoll::no_key;
     }
     if (--script->left == 0) script_advance(script);
@@ -55,9 +55,9 @@ inline ScriptPoll script_poll(KeyScript* script) {
 inline void script_end(KeyScript* script) { script->at = script->steps.size(); }
 
 // Skips the waits before the next key and takes it, handing the pointer steps
-// met on the way to the pointer queue; false when no key is left.
-bool script_take_key(KeyScript* script, uint16_t* key);
+// met on the way to the input queue; false when no key is left.
+bool script_take_key(KeyScript* script, InputQueue& queue, uint16_t* key);
 
 // Skips the waits before the next key or pointer step, and hands a pointer step
 // over; false when the script is over.
-bool script_next_input(KeyScript* script);
+bool script_next_input(KeyScript* script, InputQueue& queue);

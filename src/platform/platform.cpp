@@ -16,7 +16,6 @@
 #include "driver_files.h"
 #include "graphics.h"
 #include "inspector_view.h"
-#include "keyring.h"
 #include "keyscript.h"
 #include "options.h"
 #include "outputs.h"
@@ -54,7 +53,6 @@ struct Run {
     const Backend* backend = &headless_backend;
     bool opened = false; // the backend has opened, and is closed at the finish
     KeyScript script;
-    KeyRing keys;            // typed on the backend's keyboard, waiting to be read
     bool closed = false;     // the user closed the display
     bool lost = false;       // the display went away
     uint64_t next_frame = 0; // on the monotonic clock, in nanoseconds
@@ -91,7 +89,8 @@ const Framebuffer& screen_to_show(void) {
     return screen ? *screen : no_screen;
 }
 
-// The frame seam: every frame of every backend is shown here, and only here.
+// The frame seam: every frame of every backend is shown here, and only here
+// (with the last picture, show_final_screen).
 void show_frame(void) {
     const Framebuffer& screen = screen_to_show();
     if (!run.backend->live) {
@@ -109,6 +108,13 @@ void show_frame(void) {
     if (recording_on) recording_frame(screen, since, true);
     if (frame_listener) frame_listener(screen, since);
     inspector_view_frame(screen, end);
+}
+
+// The end of the run: a display that outlives it (the page) keeps the final
+// screen, the one --png saves, not the frame before the last key. No frame
+// listener sees it: the run is over.
+void show_final_screen(void) {
+    if (run.opened && run.backend->live) run.backend->show(screen_to_show());
 }
 
 // Until the user's first input the title is the program's name, whatever a
@@ -131,24 +137,6 @@ void change_pace(int steps) {
     show_title();
 }
 
-void take(const Input& input) {
-    const bool from_user = input.kind != InputKind::none && input.kind != InputKind::closed &&
-                           input.kind != InputKind::lost_display;
-    if (from_user && !run.user_came) {
-        run.user_came = true;
-        show_title();
-    }
-    switch (input.kind) {
-    case InputKind::key: keyring_push(run.keys, input.code); break;
-    case InputKind::pointer_down: pointer_queue_press(input.x, input.y); break;
-    case InputKind::pointer_move: pointer_queue_move(input.x, input.y); break;
-    case InputKind::wheel: change_pace(input.steps); break;
-    case InputKind::closed: run.closed = true; break;
-    case InputKind::lost_display: run.lost = true; break;
-    default: break; // the button coming up ends a drag, which needs no action
-    }
-}
-
 void end_if_over(void) {
     if (run.lost) {
         platform_report("the display went away");
@@ -159,8 +147,7 @@ void end_if_over(void) {
 
 // Takes what the backend has, then shows the screen.
 void frame(void) {
-    Input input;
-    while (!run.closed && !run.lost && run.backend->poll(&input)) take(input);
+    if (!run.closed && !run.lost) run.backend->poll();
     end_if_over();
     show_frame();
 }
@@ -193,14 +180,17 @@ constexpr int signal_check_ms = 200;
 // The wait for input when the program has nothing to do. A shown inspector
 // may have frames to go (its Julia set is refined a pass a frame): then the
 // wait ends at the next frame, which the inspector gets.
-bool wait_input(Input* input, int timeout_ms) {
-    if (!inspector_view_pending()) return run.backend->wait(input, timeout_ms);
+void wait_input(int timeout_ms) {
+    if (!inspector_view_pending()) {
+        run.backend->wait(timeout_ms);
+        return;
+    }
     constexpr int frame_ms = 16;
-    if (run.backend->wait(input, timeout_ms < 0 ? frame_ms : std::min(timeout_ms, frame_ms)))
-        return true;
-    inspector_view_idle(screen_to_show());
-    return false;
+    if (!run.backend->wait(timeout_ms < 0 ? frame_ms : std::min(timeout_ms, frame_ms)))
+        inspector_view_idle(screen_to_show());
 }
+
+bool program_input_waiting(void) { return platform_input.count > 0; }
 
 // Holds a poll of automatic mode until its step is due, sleeping in the
 // backend's wait so that input still comes at once; a key or a pointer action
@@ -209,10 +199,9 @@ void pace(void) {
     const uint64_t interval = nanoseconds / run.state.rate;
     uint64_t now = clock_now();
     if (now > run.step_due + std::max(interval, pace_slack)) run.step_due = now;
-    while (run.step_due > now + shortest_pace_wait && run.keys.count == 0 && !pointer_waiting) {
-        Input input;
+    while (run.step_due > now + shortest_pace_wait && !program_input_waiting()) {
         int ms = static_cast<int>((run.step_due - now) / shortest_pace_wait);
-        if (run.backend->wait(&input, std::min(ms, signal_check_ms))) take(input);
+        run.backend->wait(std::min(ms, signal_check_ms));
         end_if_over();
         end_if_signalled();
         if (run.state.rate == 0) return; // the wheel went up to full speed
@@ -222,21 +211,21 @@ void pace(void) {
 }
 
 uint16_t read_keyboard(void) {
-    if (run.keys.count > 0) frame_if_due();
+    if (platform_input.keys > 0) frame_if_due();
     else frame();
-    while (run.keys.count == 0) {
-        Input input;
-        if (wait_input(&input, run.backend->live ? signal_check_ms : -1)) take(input);
+    uint16_t key;
+    while (!input_queue_take_key(platform_input, &key)) {
+        wait_input(run.backend->live ? signal_check_ms : -1);
         end_if_over();
         end_if_signalled();
     }
-    return keyring_pop(run.keys);
+    return key;
 }
 
 // A key typed on the display's keyboard ends the rest of the key script: the
 // person at the keyboard takes over at once, whatever the script was doing.
 void yield_to_keyboard(void) {
-    if (run.keys.count > 0) script_end(&run.script);
+    if (platform_input.keys > 0) script_end(&run.script);
 }
 
 // A longer key file is no script but a mistake such as /dev/zero, which
@@ -278,20 +267,12 @@ bool load_key_script(const Options& options) {
     return false;
 }
 
-// The window opens before the program opens graphics, so its size comes from
-// what the program will open: the high-resolution build's 1024 x 768 screen,
-// or the adapter's (CGA's four-colour mode is 320 wide).
-int screen_width(const ProgramInfo& info, const Options& options) {
-    if (info.svga_build) return 1024;
-    return options.adapter == Adapter::cga ? 320 : 640;
-}
-
 // 0, or the status to end with: 2 when an option does not suit the display.
 int open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
     BackendOptions open;
     run.title = run.name;
     open.title = run.name;
-    open.screen_width = screen_width(info, options);
+    if (info.screen_width) open.screen_width = info.screen_width(options.adapter);
     open.scale = options.scale;
     open.fullscreen = options.fullscreen;
     std::string error;
@@ -322,13 +303,30 @@ std::vector<FileUse> run_inputs(const Options& options, const ProgramInfo& info)
 
 } // namespace
 
+InputQueue platform_input;
+
+void backend_deliver(const Input& input) {
+    const bool from_user = input.kind != InputKind::none && input.kind != InputKind::closed &&
+                           input.kind != InputKind::lost_display;
+    if (from_user && !run.user_came) {
+        run.user_came = true;
+        show_title();
+    }
+    switch (input.kind) {
+    case InputKind::wheel: change_pace(input.steps); break;
+    case InputKind::closed: run.closed = true; break;
+    case InputKind::lost_display: run.lost = true; break;
+    default: input_queue_push(platform_input, input); break;
+    }
+}
+
 void platform_report(const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", run.name, what.c_str());
 }
 
 int platform_start(int argc, char** argv, const ProgramInfo& info) {
     run = Run{};
-    pointer_queue_clear();
+    platform_input = InputQueue{};
     run.name = info.name;
     Options options;
     std::string error;
@@ -370,9 +368,7 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
 }
 
 int platform_finish(int status) {
-    // A display that outlives the run (the page) keeps the final screen, the
-    // one --png saves, not the frame before the last key.
-    if (run.opened && run.backend->live) run.backend->show(screen_to_show());
+    show_final_screen();
     // a signal that came as the run ended anyway still has its say
     if (int number = signal_caught()) status = 128 + number;
     if (!outputs_finish()) status = 1;
@@ -391,10 +387,10 @@ bool platform_key_waiting(void) {
     }
     tick();
     yield_to_keyboard();
-    ScriptPoll poll = script_poll(&run.script);
+    ScriptPoll poll = script_poll(&run.script, platform_input);
     if (poll == ScriptPoll::ended) {
         if (!run.backend->live) throw RunEnded{};
-        return run.keys.count > 0;
+        return platform_input.keys > 0;
     }
     return poll == ScriptPoll::key;
 }
@@ -403,7 +399,7 @@ uint16_t platform_read_key(void) {
     end_if_signalled();
     yield_to_keyboard();
     uint16_t key;
-    if (script_take_key(&run.script, &key)) {
+    if (script_take_key(&run.script, platform_input, &key)) {
         tick();
         return key;
     }
@@ -413,19 +409,19 @@ uint16_t platform_read_key(void) {
 bool platform_await_input(void) {
     end_if_signalled();
     yield_to_keyboard();
-    if (pointer_waiting) return false;
+    if (platform_input.pointer_actions > 0) return false;
     // headless, platform_read_key then ends the run as it does without a pointer
-    if (script_next_input(&run.script) || !run.backend->live) return !pointer_waiting;
-    if (run.keys.count == 0) {
+    if (script_next_input(&run.script, platform_input) || !run.backend->live)
+        return platform_input.pointer_actions == 0;
+    if (platform_input.keys == 0) {
         frame();
-        while (run.keys.count == 0 && !pointer_waiting) {
-            Input input;
-            if (wait_input(&input, signal_check_ms)) take(input);
+        while (!program_input_waiting()) {
+            wait_input(signal_check_ms);
             end_if_over();
             end_if_signalled();
         }
     }
-    return !pointer_waiting;
+    return platform_input.pointer_actions == 0;
 }
 
 void platform_set_state(bool automatic, bool lines, Waiting waiting) {

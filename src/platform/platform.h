@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "input_queue.h"
 #include "title.h"
 
 struct Backend;
 struct Framebuffer;
+enum class Adapter;
 
 // Thrown from a key call when input has ended: the window was closed or the
 // key script ran out (status 0), or the display went away (status 1, the
@@ -29,6 +31,9 @@ struct ProgramInfo {
     // The trail's 16 colour numbers by age, oldest first, for the inspector
     // to draw the orbit as the screen does; null: no inspector.
     const int16_t* trail_colours = nullptr;
+    // The width of the screen the program will open on the adapter --adapter
+    // names (the display opens before graphics does); null: 640.
+    int (*screen_width)(Adapter adapter) = nullptr;
 };
 
 // Reads the options, opens the output files and the display (unless
@@ -44,8 +49,15 @@ int platform_finish(int status);
 
 bool platform_key_waiting(void);  // never waits
 uint16_t platform_read_key(void); // waits for and removes the next key
-// Waits until a key or a pointer action (pointer_queue.h) waits; true for a
-// key, which stays waiting. Throws RunEnded as platform_read_key does.
+// The program's input: the display's keys and pointer actions, and the key
+// script's pointer actions (its keys the key calls read from the script).
+extern InputQueue platform_input;
+// The oldest pointer action's screen pixel; false when none waits.
+inline bool platform_take_pointer(int* x, int* y) {
+    return input_queue_take_pointer(platform_input, x, y);
+}
+// Waits until a key or a pointer action waits; true for a key, which stays
+// waiting. Throws RunEnded as platform_read_key does.
 bool platform_await_input(void);
 // What the explorer is doing: the pace holds automatic mode's polls, and the
 // window's title shows it, changing only when the text does.

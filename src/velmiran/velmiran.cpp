@@ -45,6 +45,11 @@ static bool opengraphics(const ProgramInfo& info) {
     return true;
 }
 
+// The width of the screen opengraphics will open, for the window, which opens
+// before it: the driver file's mode 5 is 1024 wide, CGA's four-colour mode 320.
+static int standardwidth(Adapter adapter) { return adapter == Adapter::cga ? 320 : 640; }
+static int svgawidth(Adapter) { return 1024; }
+
 // Start-up, then the main loop; returns -1 after Esc, 1 when it cannot run.
 static int explore(const ProgramInfo& info) {
     ManualShow = -1;
@@ -71,6 +76,7 @@ int velmiran_run(int argc, char** argv, const ProgramInfo& info) {
     ProgramInfo reads = info;
     if (info.svga_build) reads.user_driver = svga_driver;
     reads.trail_colours = colors;
+    reads.screen_width = info.svga_build ? svgawidth : standardwidth;
     int status = platform_start(argc, argv, reads);
     if (status >= 0) return status;
     try {

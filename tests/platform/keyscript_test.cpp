@@ -146,55 +146,58 @@ KeyScript script_of(const std::string& text) {
     return script;
 }
 
+// Where a script's pointer steps would go; these scripts have none.
+InputQueue queue;
+
 uint16_t take(KeyScript* script) {
     uint16_t code = 0xDEAD;
-    EXPECT_TRUE(script_take_key(script, &code));
+    EXPECT_TRUE(script_take_key(script, queue, &code));
     return code;
 }
 
 TEST(KeyScriptPlay, PollsUseUpWaitsAndLeaveKeysForTheRead) {
     KeyScript script = script_of("a wait:2 b*2 wait:1 c");
-    EXPECT_EQ(script_poll(&script), ScriptPoll::key);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::key);
     EXPECT_EQ(take(&script), 0x1E61);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::no_key);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::no_key);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::no_key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::no_key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::key);
     EXPECT_EQ(take(&script), 0x3062);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::key);
     EXPECT_EQ(take(&script), 0x3062);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::no_key);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::no_key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::key);
     EXPECT_EQ(take(&script), 0x2E63);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::ended);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::ended);
     uint16_t code = 0;
-    EXPECT_FALSE(script_take_key(&script, &code));
-    EXPECT_EQ(script_poll(&script), ScriptPoll::ended);
+    EXPECT_FALSE(script_take_key(&script, queue, &code));
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::ended);
 }
 
 TEST(KeyScriptPlay, ReadSkipsWaitsWholeOrPartlyUsed) {
     KeyScript script = script_of("wait:5 x wait:1000000000 wait:3 Esc y");
-    EXPECT_EQ(script_poll(&script), ScriptPoll::no_key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::no_key);
     EXPECT_EQ(take(&script), 0x2D78);
     EXPECT_EQ(take(&script), 0x011B);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::key);
     EXPECT_EQ(take(&script), 0x1579);
     uint16_t code = 0;
-    EXPECT_FALSE(script_take_key(&script, &code));
+    EXPECT_FALSE(script_take_key(&script, queue, &code));
 }
 
 TEST(KeyScriptPlay, ScriptOfWaitsEndsAfterItsPolls) {
     KeyScript script = script_of("wait:2 wait:1");
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(script_poll(&script), ScriptPoll::no_key) << i;
-    EXPECT_EQ(script_poll(&script), ScriptPoll::ended);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(script_poll(&script, queue), ScriptPoll::no_key) << i;
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::ended);
     KeyScript empty = script_of("");
-    EXPECT_EQ(script_poll(&empty), ScriptPoll::ended);
+    EXPECT_EQ(script_poll(&empty, queue), ScriptPoll::ended);
 }
 
 TEST(KeyScriptPlay, WaitsEndOnTheirCount) {
     KeyScript script = script_of("wait:100000 Esc");
     int polls = 0;
-    while (script_poll(&script) == ScriptPoll::no_key) ++polls;
+    while (script_poll(&script, queue) == ScriptPoll::no_key) ++polls;
     EXPECT_EQ(polls, 100000);
     EXPECT_EQ(take(&script), 0x011B);
 }

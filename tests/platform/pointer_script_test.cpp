@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "input_queue.h"
 #include "keyscript.h"
-#include "pointer_queue.h"
 
 namespace {
 
@@ -16,13 +16,40 @@ std::ostream& operator<<(std::ostream& out, const Place& place) {
     return out << "(" << place.x << ", " << place.y << ")";
 }
 
-// Everything the queue holds, oldest first; it is empty afterwards.
+InputQueue queue;
+
+Input pointer(InputKind kind, int x, int y) {
+    Input input;
+    input.kind = kind;
+    input.x = x;
+    input.y = y;
+    return input;
+}
+void press(int x, int y) { input_queue_push(queue, pointer(InputKind::pointer_down, x, y)); }
+void move(int x, int y) { input_queue_push(queue, pointer(InputKind::pointer_move, x, y)); }
+
+Input key_input(uint16_t code) {
+    Input input;
+    input.kind = InputKind::key;
+    input.code = code;
+    return input;
+}
+
+// Every pointer action the queue holds, oldest first; none is left afterwards.
 std::vector<Place> drained(void) {
     std::vector<Place> places;
-    PointerAction action;
-    while (pointer_take(&action)) places.push_back({action.x, action.y});
-    EXPECT_FALSE(pointer_waiting);
+    Place place{};
+    while (input_queue_take_pointer(queue, &place.x, &place.y)) places.push_back(place);
+    EXPECT_EQ(queue.pointer_actions, 0);
     return places;
+}
+
+std::vector<uint16_t> drained_keys(void) {
+    std::vector<uint16_t> codes;
+    uint16_t code;
+    while (input_queue_take_key(queue, &code)) codes.push_back(code);
+    EXPECT_EQ(queue.keys, 0);
+    return codes;
 }
 
 KeyScript script_of(const std::string& text) {
@@ -34,44 +61,73 @@ KeyScript script_of(const std::string& text) {
 
 class PointerQueue : public ::testing::Test {
 protected:
-    void SetUp() override { pointer_queue_clear(); }
-    void TearDown() override { pointer_queue_clear(); }
+    void SetUp() override { queue = InputQueue{}; }
 };
 
-TEST_F(PointerQueue, PressesWaitInOrderAndTheFlagSaysSo) {
-    EXPECT_FALSE(pointer_waiting);
-    pointer_queue_press(1, 2);
-    EXPECT_TRUE(pointer_waiting);
-    pointer_queue_press(-3, 40000);
-    PointerAction action;
-    ASSERT_TRUE(pointer_take(&action));
-    EXPECT_EQ(Place({action.x, action.y}), Place({1, 2}));
-    EXPECT_TRUE(pointer_waiting);
+TEST_F(PointerQueue, PressesWaitInOrderAndTheCountSaysSo) {
+    EXPECT_EQ(queue.pointer_actions, 0);
+    press(1, 2);
+    EXPECT_EQ(queue.pointer_actions, 1);
+    press(-3, 40000);
+    Place place{};
+    ASSERT_TRUE(input_queue_take_pointer(queue, &place.x, &place.y));
+    EXPECT_EQ(place, Place({1, 2}));
+    EXPECT_EQ(queue.pointer_actions, 1);
     EXPECT_EQ(drained(), std::vector<Place>({{-3, 40000}}));
-    EXPECT_FALSE(pointer_take(&action));
+    EXPECT_FALSE(input_queue_take_pointer(queue, &place.x, &place.y));
 }
 
 // A drag faster than the program leaves its latest place only, but never
 // merges into a press, or a press into a move.
 TEST_F(PointerQueue, AMoveReplacesTheMoveWaitingLast) {
-    pointer_queue_move(1, 1);
-    pointer_queue_move(2, 2);
-    pointer_queue_press(3, 3);
-    pointer_queue_move(4, 4);
-    pointer_queue_move(5, 5);
-    pointer_queue_press(6, 6);
-    pointer_queue_press(7, 7);
+    move(1, 1);
+    move(2, 2);
+    press(3, 3);
+    move(4, 4);
+    input_queue_push(queue, key_input(0x1F73)); // a key between two moves does not part them
+    move(5, 5);
+    press(6, 6);
+    press(7, 7);
     EXPECT_EQ(drained(), std::vector<Place>({{2, 2}, {3, 3}, {5, 5}, {6, 6}, {7, 7}}));
+    EXPECT_EQ(drained_keys(), std::vector<uint16_t>({0x1F73}));
+}
+
+// Keys and pointer actions share the queue, but each keeps its own order and
+// its own sixteen places: a burst of one crowds out none of the other.
+TEST_F(PointerQueue, KeysAndPointerActionsWaitSideBySide) {
+    for (int i = 0; i < InputQueue::keys_held + 2; i++) {
+        input_queue_push(queue, key_input(static_cast<uint16_t>(0x100 + i)));
+        press(i, -i);
+    }
+    Input up = pointer(InputKind::pointer_up, 9, 9), wheel;
+    wheel.kind = InputKind::wheel;
+    input_queue_push(queue, up); // not the program's to read
+    input_queue_push(queue, wheel);
+    EXPECT_EQ(queue.count, InputQueue::capacity);
+    std::vector<uint16_t> keys;
+    std::vector<Place> places;
+    for (int i = 0; i < InputQueue::keys_held; i++) {
+        keys.push_back(static_cast<uint16_t>(0x100 + i));
+        places.push_back({i, -i});
+    }
+    uint16_t first = 0;
+    ASSERT_TRUE(input_queue_take_key(queue, &first)); // a key behind none
+    EXPECT_EQ(first, 0x100);
+    EXPECT_EQ(drained(), places);
+    keys.erase(keys.begin());
+    EXPECT_EQ(drained_keys(), keys);
+    EXPECT_EQ(queue.count, 0);
 }
 
 TEST_F(PointerQueue, AFullQueueDropsTheNewest) {
-    for (int i = 0; i < static_cast<int>(pointer_queue_size) + 3; i++) pointer_queue_press(i, 0);
+    const int held = InputQueue::pointer_actions_held;
+    for (int i = 0; i < held + 3; i++) press(i, 0);
     std::vector<Place> places = drained();
-    ASSERT_EQ(places.size(), pointer_queue_size);
-    EXPECT_EQ(places.back(), Place({static_cast<int>(pointer_queue_size) - 1, 0}));
+    ASSERT_EQ(places.size(), static_cast<size_t>(held));
+    EXPECT_EQ(places.back(), Place({held - 1, 0}));
     // and it wraps round without losing its order
-    pointer_queue_press(100, 0);
-    pointer_queue_press(101, 0);
+    press(100, 0);
+    press(101, 0);
     EXPECT_EQ(drained(), std::vector<Place>({{100, 0}, {101, 0}}));
 }
 
@@ -119,34 +175,34 @@ TEST(PointerScriptParse, NamesABadClickOrDrag) {
 // passes; the wait for input stops at one.
 TEST_F(PointerQueue, TheScriptHandsItsPointerStepsOver) {
     KeyScript script = script_of("click:1,2 s drag:3,4 wait:2 drag:5,6 click:7,8 x");
-    EXPECT_EQ(script_poll(&script), ScriptPoll::no_key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::no_key);
     EXPECT_EQ(drained(), std::vector<Place>({{1, 2}}));
-    EXPECT_EQ(script_poll(&script), ScriptPoll::key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::key);
     uint16_t key = 0;
-    ASSERT_TRUE(script_take_key(&script, &key));
+    ASSERT_TRUE(script_take_key(&script, queue, &key));
     EXPECT_EQ(key, 0x1F73);
 
-    EXPECT_TRUE(script_next_input(&script));
+    EXPECT_TRUE(script_next_input(&script, queue));
     EXPECT_EQ(drained(), std::vector<Place>({{3, 4}}));
-    EXPECT_TRUE(script_next_input(&script)); // past the wait
+    EXPECT_TRUE(script_next_input(&script, queue)); // past the wait
     EXPECT_EQ(drained(), std::vector<Place>({{5, 6}}));
 
-    ASSERT_TRUE(script_take_key(&script, &key));
+    ASSERT_TRUE(script_take_key(&script, queue, &key));
     EXPECT_EQ(key, 0x2D78);
     EXPECT_EQ(drained(), std::vector<Place>({{7, 8}}));
-    EXPECT_FALSE(script_next_input(&script));
-    EXPECT_EQ(script_poll(&script), ScriptPoll::ended);
+    EXPECT_FALSE(script_next_input(&script, queue));
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::ended);
 }
 
 TEST_F(PointerQueue, TheWaitForInputLeavesAKeyInTheScript) {
     KeyScript script = script_of("wait:3 Esc");
-    EXPECT_TRUE(script_next_input(&script));
-    EXPECT_FALSE(pointer_waiting);
-    EXPECT_EQ(script_poll(&script), ScriptPoll::key);
+    EXPECT_TRUE(script_next_input(&script, queue));
+    EXPECT_EQ(queue.pointer_actions, 0);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::key);
     uint16_t key = 0;
-    ASSERT_TRUE(script_take_key(&script, &key));
+    ASSERT_TRUE(script_take_key(&script, queue, &key));
     EXPECT_EQ(key, 0x011B);
-    EXPECT_FALSE(script_next_input(&script));
+    EXPECT_FALSE(script_next_input(&script, queue));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "keymap.h"
 
+#include "input_queue.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -36,17 +38,29 @@ SDL_Event text_event(const char* text) {
     return event;
 }
 
-std::vector<uint16_t> drain(KeyRing& ring) {
+// The codes typed, in the program's input queue as the backend delivers them.
+InputQueue typed;
+
+void type_code(uint16_t code) {
+    Input key;
+    key.kind = InputKind::key;
+    key.code = code;
+    input_queue_push(typed, key);
+}
+
+std::vector<uint16_t> drain(InputQueue& queue) {
     std::vector<uint16_t> codes;
-    while (ring.count > 0) codes.push_back(keyring_pop(ring));
+    uint16_t code;
+    while (input_queue_take_key(queue, &code)) codes.push_back(code);
     return codes;
 }
 
 struct Typist {
     KeyTranslator translator;
-    KeyRing ring;
+    InputQueue& ring = typed;
 
-    void feed(const SDL_Event& event) { keymap_feed(translator, event, ring); }
+    Typist() { typed = InputQueue{}; }
+    void feed(const SDL_Event& event) { keymap_feed(translator, event, type_code); }
     void type(const Press& press) {
         feed(key_event(SDL_KEYDOWN, press));
         if (press.text[0]) feed(text_event(press.text));
@@ -253,7 +267,7 @@ TEST(Keymap, FullBufferDropsLaterKeysAndKeepsOrder) {
         typist.type({letter_scancode(letter), letter, KMOD_NONE, {letter}});
     std::vector<uint16_t> kept = {0x1071, 0x1177, 0x1265, 0x1372, 0x1474, 0x1579, 0x1675, 0x1769,
                                   0x186F, 0x1970, 0x1E61, 0x1F73, 0x2064, 0x2166, 0x2267, 0x2368};
-    EXPECT_EQ(typist.ring.count, KeyRing::capacity);
+    EXPECT_EQ(typist.ring.keys, InputQueue::keys_held);
     EXPECT_EQ(typist.codes(), kept);
     // Once read, the buffer takes keys again, and wraps round in order.
     typist.type({SDL_SCANCODE_X, 'x', KMOD_NONE, "x"});

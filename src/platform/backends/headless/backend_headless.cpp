@@ -13,19 +13,20 @@ bool headless_open(const BackendOptions&, std::string*) { return true; }
 
 void headless_show(const Framebuffer&) {}
 
-bool headless_poll(Input*) { return false; }
+void headless_poll(void) {}
 
 // No input ever comes: a wait with a timeout sleeps it through, which paces
 // a headless run as it does a window's.
-bool headless_wait(Input* input, int timeout_ms) {
+bool headless_wait(int timeout_ms) {
     if (timeout_ms >= 0) {
         timespec sleep = {timeout_ms / 1000, timeout_ms % 1000 * 1000000L};
         while (nanosleep(&sleep, &sleep) != 0 && errno == EINTR) {
         }
         return false;
     }
-    *input = Input{};
-    input->kind = InputKind::closed;
+    Input closed;
+    closed.kind = InputKind::closed;
+    backend_deliver(closed);
     return true;
 }
 

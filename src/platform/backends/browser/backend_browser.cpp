@@ -1,9 +1,9 @@
 // The browser backend: the screen on the page's canvas, the inspector on a
 // second one, the keys and the pointer from the screen's events, the bell
 // through WebAudio. The page's half lives in web/backend.js
-// (Module.velmiran); this half keeps the input queue, so a poll never leaves
-// WebAssembly. Waiting and yielding suspend the program (ASYNCIFY) and hand
-// the browser its turn.
+// (Module.velmiran); its event handlers deliver each input to the core's queue
+// as it comes, so a poll never leaves WebAssembly. Waiting and yielding
+// suspend the program (ASYNCIFY) and hand the browser its turn.
 #include "backend.h"
 
 #include <emscripten.h>
@@ -14,44 +14,17 @@
 
 namespace {
 
-// The PC's keyboard buffer held 16 keys, and so does this queue: an input
-// that comes while it is full is lost. Pointer moves only update the last
-// queued move, so dragging cannot crowd out the keys.
-struct InputQueue {
-    static constexpr int capacity = 16;
-    Input items[capacity];
-    int first = 0;
-    int count = 0;
-};
-
-InputQueue queue;
-
-void push(const Input& input) {
-    if (input.kind == InputKind::pointer_move && queue.count > 0) {
-        Input& last = queue.items[(queue.first + queue.count - 1) % InputQueue::capacity];
-        if (last.kind == InputKind::pointer_move) {
-            last = input;
-            return;
-        }
-    }
-    if (queue.count == InputQueue::capacity) return;
-    queue.items[(queue.first + queue.count) % InputQueue::capacity] = input;
-    ++queue.count;
-}
-
-bool pop(Input* input) {
-    if (queue.count == 0) return false;
-    *input = queue.items[queue.first];
-    queue.first = (queue.first + 1) % InputQueue::capacity;
-    --queue.count;
-    return true;
-}
-
 struct Shown {
     int width = 0, height = 0;
 };
 
 Shown shown;
+bool came = false; // an input was delivered since the wait began
+
+void deliver(const Input& input) {
+    came = true;
+    backend_deliver(input);
+}
 
 EM_JS(bool, js_open, (const char* title), { return Module.velmiran.open(UTF8ToString(title)); });
 
@@ -75,7 +48,6 @@ EM_JS(bool, js_show_view,
       { return Module.velmiran.showView(pixels, width, height, parts, count); });
 
 bool browser_open(const BackendOptions& options, std::string* error) {
-    queue = InputQueue{};
     shown = Shown{};
     if (js_open(options.title)) return true;
     *error = "the page has no canvas";
@@ -91,12 +63,13 @@ void browser_show(const Framebuffer& screen) {
     js_yield();
 }
 
-bool browser_poll(Input* input) { return pop(input); }
+// The page's handlers have delivered everything already.
+void browser_poll(void) {}
 
-bool browser_wait(Input* input, int timeout_ms) {
-    if (pop(input)) return true;
+bool browser_wait(int timeout_ms) {
+    came = false;
     js_wait(timeout_ms);
-    return pop(input);
+    return came;
 }
 
 void browser_bell(int count) { js_bell(count); }
@@ -134,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE int velmiran_key(const char* key, const char* code, unsigne
     Input input;
     input.kind = InputKind::key;
     if (!browser_keymap(key, code, modifiers, &input.code)) return 0;
-    push(input);
+    deliver(input);
     return 1;
 }
 
@@ -148,7 +121,7 @@ EMSCRIPTEN_KEEPALIVE int velmiran_pointer(int kind, double x, double y, double w
     Input input;
     input.kind = kinds[kind];
     pointer_at(x, y, width, height, &input);
-    push(input);
+    deliver(input);
     return 1;
 }
 
@@ -157,7 +130,7 @@ EMSCRIPTEN_KEEPALIVE int velmiran_wheel(int steps) {
     Input input;
     input.kind = InputKind::wheel;
     input.steps = steps;
-    push(input);
+    deliver(input);
     return 1;
 }
 

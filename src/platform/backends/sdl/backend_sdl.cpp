@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,7 +51,6 @@ struct Window {
     bool repaint_all = true;
     Framebuffer shown; // the screen as the window shows it
     KeyTranslator translator;
-    KeyRing typed;     // the codes of the last event, handed out one input at a time
     bool lost = false; // the display went away: nothing of SDL's video is called again
     SDL_AudioDeviceID audio = 0;
     bool no_audio = false;      // opening the audio device failed: stay silent
@@ -64,18 +62,28 @@ struct Window {
 
 Window win;
 
-// Where a broken display connection returns to: the backend call that was
-// talking to the display. Between it and Xlib lie only SDL's C frames.
-std::jmp_buf display_lost;
-
-[[noreturn]] void return_lost(void) { std::longjmp(display_lost, 1); }
-
-bool lost(Input* input) {
-    x11_arm_lost_display(false);
+// After a call that talked to the display: once it has gone, nothing of SDL's
+// video is called again, and the core hears of it.
+bool display_gone(void) {
+    if (win.lost || !x11_display_lost()) return win.lost;
     win.lost = true;
-    *input = Input{};
-    input->kind = InputKind::lost_display;
+    Input lost;
+    lost.kind = InputKind::lost_display;
+    backend_deliver(lost);
     return true;
+}
+
+void deliver(InputKind kind) {
+    Input input;
+    input.kind = kind;
+    backend_deliver(input);
+}
+
+void type(uint16_t code) {
+    Input key;
+    key.kind = InputKind::key;
+    key.code = code;
+    backend_deliver(key);
 }
 
 // Runs call with stderr on /dev/null. The libraries under SDL report there
@@ -250,21 +258,25 @@ void close_audio_when_idle(void) {
 
 // The left button at a point of the window: the screen pixel under it, through
 // the letterbox and the scale of the last frame shown. Nothing before a frame.
-bool pointer(InputKind kind, int window_x, int window_y, Input* input) {
+bool pointer(InputKind kind, int window_x, int window_y) {
     const Layout& layout = win.layout;
     if (layout.screen_width <= 0) return false;
     const SDL_Rect& p = layout.picture;
-    input->kind = kind;
+    Input input;
+    input.kind = kind;
     surface_to_screen(PictureRect{p.x, p.y, p.w, p.h}, layout.screen_width, layout.screen_height,
-                      window_x, window_y, &input->x, &input->y);
+                      window_x, window_y, &input.x, &input.y);
+    backend_deliver(input);
     return true;
 }
 
-bool wheel(const SDL_MouseWheelEvent& event, Input* input) {
+bool wheel(const SDL_MouseWheelEvent& event) {
     int steps = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
     if (steps == 0) return false;
-    input->kind = InputKind::wheel;
-    input->steps = steps;
+    Input input;
+    input.kind = InputKind::wheel;
+    input.steps = steps;
+    backend_deliver(input);
     return true;
 }
 
@@ -285,9 +297,10 @@ void handle_view(const SDL_WindowEvent& event) {
     }
 }
 
-// Handles one event: an input for the core, or a repaint of what was shown.
-// The inspector's window takes keys for the program but no pointer.
-bool handle(const SDL_Event& event, Input* input) {
+// Handles one event: inputs for the core, or a repaint of what was shown;
+// true when an input was delivered. The inspector's window takes keys for the
+// program but no pointer.
+bool handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -305,24 +318,24 @@ bool handle(const SDL_Event& event, Input* input) {
         return false;
     }
     switch (event.type) {
-    case SDL_QUIT: input->kind = InputKind::closed; return true;
+    case SDL_QUIT: deliver(InputKind::closed); return true;
     case SDL_SYSWMEVENT:
         if (!x11_window_destroyed(event)) return false;
-        input->kind = InputKind::closed;
+        deliver(InputKind::closed);
         return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (event.button.button != SDL_BUTTON_LEFT) return false;
         return pointer(event.type == SDL_MOUSEBUTTONDOWN ? InputKind::pointer_down
                                                          : InputKind::pointer_up,
-                       event.button.x, event.button.y, input);
+                       event.button.x, event.button.y);
     case SDL_MOUSEMOTION:
         if (!(event.motion.state & SDL_BUTTON_LMASK)) return false;
-        return pointer(InputKind::pointer_move, event.motion.x, event.motion.y, input);
-    case SDL_MOUSEWHEEL: return wheel(event.wheel, input);
+        return pointer(InputKind::pointer_move, event.motion.x, event.motion.y);
+    case SDL_MOUSEWHEEL: return wheel(event.wheel);
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: input->kind = InputKind::closed; return true;
+        case SDL_WINDOWEVENT_CLOSE: deliver(InputKind::closed); return true;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             win.repaint_all = true;
@@ -330,27 +343,8 @@ bool handle(const SDL_Event& event, Input* input) {
             return false;
         }
         return false;
-    default: keymap_feed(win.translator, event, win.typed); return false;
+    default: return keymap_feed(win.translator, event, type);
     }
-}
-
-bool take_typed(Input* input) {
-    if (win.typed.count == 0) return false;
-    *input = Input{};
-    input->kind = InputKind::key;
-    input->code = keyring_pop(win.typed);
-    return true;
-}
-
-// Sleeps until an event comes, or until the audio device can be closed.
-bool wait_event(SDL_Event* event) {
-    if (!win.audio) return SDL_WaitEvent(event) == 1;
-    uint32_t now = SDL_GetTicks();
-    int ms =
-        SDL_TICKS_PASSED(now, win.audio_idle_at) ? 0 : static_cast<int>(win.audio_idle_at - now);
-    bool got = SDL_WaitEventTimeout(event, ms + 1) == 1;
-    close_audio_when_idle();
-    return got;
 }
 
 // Opened at the first bell, so a run that rings none never touches the sound.
@@ -407,7 +401,7 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // than passing for a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     x11_ignore_late_wakeups();
-    x11_on_lost_display(return_lost);
+    x11_catch_lost_display();
     if (quietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) != 0) {
         *error = SDL_GetError();
         return false;
@@ -455,19 +449,12 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     return true;
 }
 
-// Runs call, which talks to the display, unless the display has gone; when it
-// goes during the call, Xlib's handler returns here and the window is lost.
+// Runs call, which talks to the display, unless the display has gone.
 template <typename Call>
 void with_display(Call call) {
     if (win.lost) return;
-    if (setjmp(display_lost)) {
-        x11_arm_lost_display(false);
-        win.lost = true;
-        return;
-    }
-    x11_arm_lost_display(true);
     call();
-    x11_arm_lost_display(false);
+    display_gone();
 }
 
 void sdl_show(const Framebuffer& screen) {
@@ -477,51 +464,47 @@ void sdl_show(const Framebuffer& screen) {
     });
 }
 
-bool poll_event(Input* input) {
+void sdl_poll(void) {
+    if (display_gone()) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        *input = Input{};
-        if (handle(event, input) || take_typed(input)) return true;
+    while (SDL_PollEvent(&event) && !display_gone()) handle(event);
+    display_gone();
+}
+
+// A wait without a limit, or one that lets the audio device close, is cut
+// into spells of this length, so that a lost display is noticed.
+constexpr int lost_check_ms = 200;
+
+// How long the next spell of a wait may sleep: to the deadline, and no longer
+// than the audio device stays open; -1 once the deadline has passed.
+int spell_ms(int timeout_ms, uint32_t deadline) {
+    int ms = lost_check_ms;
+    if (timeout_ms >= 0) {
+        uint32_t now = SDL_GetTicks();
+        if (SDL_TICKS_PASSED(now, deadline)) return -1;
+        ms = static_cast<int>(deadline - now);
     }
-    return false;
+    if (win.audio) {
+        uint32_t now = SDL_GetTicks();
+        int idle = SDL_TICKS_PASSED(now, win.audio_idle_at)
+                       ? 0
+                       : static_cast<int>(win.audio_idle_at - now);
+        ms = std::min(ms, idle + 1);
+    }
+    return ms;
 }
 
-bool sdl_poll(Input* input) {
-    if (take_typed(input)) return true;
-    if (win.lost) return lost(input);
-    if (setjmp(display_lost)) return lost(input);
-    x11_arm_lost_display(true);
-    bool got = poll_event(input);
-    x11_arm_lost_display(false);
-    return got;
-}
-
-bool wait_input(Input* input, int timeout_ms) {
+bool sdl_wait(int timeout_ms) {
     uint32_t deadline = SDL_GetTicks() + static_cast<uint32_t>(std::max(timeout_ms, 0));
-    for (;;) {
+    while (!display_gone()) {
+        int ms = spell_ms(timeout_ms, deadline);
+        if (ms < 0) return false;
         SDL_Event event;
-        bool got;
-        if (timeout_ms < 0) {
-            got = wait_event(&event);
-        } else {
-            uint32_t now = SDL_GetTicks();
-            if (SDL_TICKS_PASSED(now, deadline)) return false;
-            got = SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now)) == 1;
-            close_audio_when_idle();
-        }
-        *input = Input{};
-        if (got && (handle(event, input) || take_typed(input))) return true;
+        bool got = SDL_WaitEventTimeout(&event, ms) == 1;
+        close_audio_when_idle();
+        if (got && !display_gone() && handle(event)) return true;
     }
-}
-
-bool sdl_wait(Input* input, int timeout_ms) {
-    if (take_typed(input)) return true;
-    if (win.lost) return lost(input);
-    if (setjmp(display_lost)) return lost(input);
-    x11_arm_lost_display(true);
-    bool got = wait_input(input, timeout_ms);
-    x11_arm_lost_display(false);
-    return got;
+    return true;
 }
 
 void sdl_bell(int count) {

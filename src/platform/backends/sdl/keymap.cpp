@@ -73,50 +73,63 @@ uint16_t command_code(const SDL_Keysym& key, bool ctrl) {
 }
 
 // Handles a key press; false when the code is to come from the text it types.
-bool key_down(const SDL_Keysym& key, KeyRing& ring) {
+bool key_down(const SDL_Keysym& key, KeyTyped type, bool* typed) {
     for (const FixedKey& fixed : fixed_keys)
         if (fixed.scancode == key.scancode) {
-            keyring_push(ring, fixed.code);
+            type(fixed.code);
+            *typed = true;
             return true;
         }
     for (const KeypadKey& keypad : keypad_keys)
         if (keypad.scancode == key.scancode) {
-            if (uint16_t code = keypad_code(keypad, key.mod)) keyring_push(ring, code);
+            if (uint16_t code = keypad_code(keypad, key.mod)) {
+                type(code);
+                *typed = true;
+            }
             return true;
         }
     bool ctrl = key.mod & KMOD_CTRL, alt = key.mod & KMOD_ALT;
     if (is_altgr(key.mod) || (!ctrl && !alt)) return false;
     if (key.scancode == SDL_SCANCODE_PAUSE) {
-        if (ctrl) keyring_push(ring, pckey::ctrl_break);
+        if (ctrl) type(pckey::ctrl_break);
+        *typed = ctrl;
     } else if (uint16_t code = command_code(key, ctrl)) {
-        keyring_push(ring, code);
+        type(code);
+        *typed = true;
     }
     return true;
 }
 
-void typed_text(const char* text, KeyRing& ring) {
+bool typed_text(const char* text, KeyTyped type) {
+    bool typed = false;
     for (const char* c = text; *c; ++c) {
         unsigned char character = static_cast<unsigned char>(*c);
         if (character >= 0x80) continue; // no US key types it
-        if (uint16_t code = pckey_for_char(character)) keyring_push(ring, code);
+        if (uint16_t code = pckey_for_char(character)) {
+            type(code);
+            typed = true;
+        }
     }
+    return typed;
 }
 
 } // namespace
 
-void keymap_feed(KeyTranslator& translator, const SDL_Event& event, KeyRing& ring) {
+bool keymap_feed(KeyTranslator& translator, const SDL_Event& event, KeyTyped type) {
+    bool typed = false;
     // clang-format off
     switch (event.type) {
     case SDL_KEYDOWN:
-        translator.text_claimed = key_down(event.key.keysym, ring);
+        translator.text_claimed = key_down(event.key.keysym, type, &typed);
         break;
     case SDL_KEYUP:
         translator.text_claimed = false;
         break;
     case SDL_TEXTINPUT:
-        if (!translator.text_claimed) typed_text(event.text.text, ring);
+        if (!translator.text_claimed) typed = typed_text(event.text.text, type);
         translator.text_claimed = false;
         break;
     }
     // clang-format on
+    return typed;
 }

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "keyring.h"
-
 union SDL_Event;
 
 struct KeyTranslator {
@@ -14,6 +12,7 @@ struct KeyTranslator {
     bool text_claimed = false;
 };
 
-// Adds the codes that event types to ring: none for most events, one for a key
-// press, one per character of typed text.
-void keymap_feed(KeyTranslator& translator, const SDL_Event& event, KeyRing& ring);
+// Hands the codes that event types to type: none for most events, one for a
+// key press, one per character of typed text. True when it typed any.
+using KeyTyped = void (*)(uint16_t code);
+bool keymap_feed(KeyTranslator& translator, const SDL_Event& event, KeyTyped type);

@@ -19,14 +19,18 @@ void x11_ignore_late_wakeups(void);
 // manager's kill) ends the program as a closed one does. Until then SDL goes
 // on drawing into it, and each call raises a BadWindow or BadDrawable that
 // Xlib's default handler would make fatal: once watched, errors about the
-// window pass. Does nothing off X11.
+// window pass; and a broken connection returns (x11_catch_lost_display).
+// Does nothing off X11.
 void x11_watch_window(SDL_Window* window);
 // True for the SDL_SYSWMEVENT that tells the watched window was destroyed.
 bool x11_window_destroyed(const SDL_Event& event);
 
-// When the connection to the display breaks Xlib calls an I/O error handler
-// and ends the process if it returns: this one calls lost, which must not
-// return, when armed (x11_arm_lost_display), and otherwise leaves the end to
-// Xlib. Set before SDL starts its video.
-void x11_on_lost_display(void (*lost)(void));
-void x11_arm_lost_display(bool armed);
+// When the connection to the display breaks, Xlib calls the I/O error
+// handler, then the connection's exit handler, which by default ends the
+// process. This handler notes the loss; the exit handler that
+// x11_watch_window sets on the window's connection returns, and Xlib then
+// fails every later call on that connection without talking to the server,
+// back out through SDL to the backend, which asks x11_display_lost. Set
+// before SDL starts its video; a new call forgets an earlier loss.
+void x11_catch_lost_display(void);
+bool x11_display_lost(void);

@@ -9,10 +9,8 @@
 namespace {
 
 XErrorHandler previous_handler = nullptr;
-XIOErrorHandler previous_io_handler = nullptr;
 ::Window watched = 0;
-void (*lost_display)(void) = nullptr;
-bool lost_armed = false;
+bool display_lost = false;
 
 int ignore_harmless(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
@@ -21,10 +19,12 @@ int ignore_harmless(Display* display, XErrorEvent* error) {
     return previous_handler ? previous_handler(display, error) : 0;
 }
 
-int display_broke(Display* display) {
-    if (lost_armed && lost_display) lost_display();
-    return previous_io_handler ? previous_io_handler(display) : 0;
+int display_broke(Display*) {
+    display_lost = true;
+    return 0;
 }
+
+void carry_on(Display*, void*) {}
 
 } // namespace
 
@@ -39,6 +39,7 @@ void x11_watch_window(SDL_Window* window) {
     watched = 0;
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     watched = info.info.x11.window;
+    XSetIOErrorExitHandler(info.info.x11.display, carry_on, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -48,10 +49,9 @@ bool x11_window_destroyed(const SDL_Event& event) {
     return watched && x.type == DestroyNotify && x.xdestroywindow.window == watched;
 }
 
-void x11_on_lost_display(void (*lost)(void)) {
-    lost_display = lost;
-    XIOErrorHandler previous = XSetIOErrorHandler(display_broke);
-    if (previous != display_broke) previous_io_handler = previous;
+void x11_catch_lost_display(void) {
+    display_lost = false;
+    XSetIOErrorHandler(display_broke);
 }
 
-void x11_arm_lost_display(bool armed) { lost_armed = armed; }
+bool x11_display_lost(void) { return display_lost; }
