@@ -1,13 +1,12 @@
 #include "inspector_view.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "backend.h"
+#include "clock.h"
 #include "graphics.h"
 #include "inspector.h"
 #include "options.h"
@@ -67,23 +66,16 @@ bool save_png(void) {
     return false;
 }
 
-uint64_t clock_ns(void) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000 + static_cast<uint64_t>(now.tv_nsec);
-}
-
 void draw_and_show(const Framebuffer& screen) {
-    const uint64_t start = clock_ns();
+    const uint64_t start = clock_now_ns();
     follow_screen(screen);
     const Inspector& in = *view.inspector;
     const bool drawn = inspector_update(*view.inspector);
     const bool open =
         !drawn || view.backend->show_view(in.picture, in.changed_parts, in.changed_count);
-    const uint64_t end = clock_ns();
+    const uint64_t end = clock_now_ns();
     view.next_frame_ns =
-        end +
-        std::min(std::max((end - start) * work_to_wait_ratio, fastest_frame_ns), slowest_frame_ns);
+        end + frame_wait_ns(end - start, work_to_wait_ratio, fastest_frame_ns, slowest_frame_ns);
     if (open) return;
     // The user closed the inspector: the program goes on as if it never was.
     view.backend = nullptr;

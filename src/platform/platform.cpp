@@ -1,8 +1,7 @@
-// The platform core: options, the key script, the key ring, the frame clock
+// The platform core: options, the key script, the input queue, the frame clock
 // and the end of a run, over whichever backend shows the program.
 #include "platform.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "clock.h"
 #include "driver_files.h"
 #include "graphics.h"
 #include "inspector_view.h"
@@ -34,7 +34,6 @@ constexpr int polls_per_clock_read = 48;
 constexpr double frame_seconds = 1.0 / 60;
 constexpr uint64_t work_to_wait_ratio = 19;
 constexpr double slowest_frame_seconds = 0.1;
-constexpr uint64_t nanoseconds = 1000000000;
 
 // The pace of automatic mode: one poll for a key, and so one step, every
 // 1/rate s. A wait shorter than this is left for the next poll to add to,
@@ -68,20 +67,14 @@ Run run;
 FrameListener frame_listener = nullptr;
 const Framebuffer no_screen;
 
-uint64_t clock_now(void) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * nanoseconds + static_cast<uint64_t>(now.tv_nsec);
-}
-
 uint64_t seconds_to_ns(double seconds) {
-    return static_cast<uint64_t>(seconds * static_cast<double>(nanoseconds));
+    return static_cast<uint64_t>(seconds * static_cast<double>(nanoseconds_per_second));
 }
 
 // From the end of a frame whose showing took took ns to the next frame.
 uint64_t wait_after_show(uint64_t took) {
-    return std::min(std::max(took * work_to_wait_ratio, seconds_to_ns(frame_seconds)),
-                    seconds_to_ns(slowest_frame_seconds));
+    return frame_wait_ns(took, work_to_wait_ratio, seconds_to_ns(frame_seconds),
+                         seconds_to_ns(slowest_frame_seconds));
 }
 
 const Framebuffer& screen_to_show(void) {
@@ -99,11 +92,12 @@ void show_frame(void) {
         if (frame_listener) frame_listener(screen, frame_seconds);
         return;
     }
-    uint64_t start = clock_now();
+    uint64_t start = clock_now_ns();
     run.backend->show(screen);
-    uint64_t end = clock_now();
+    uint64_t end = clock_now_ns();
     run.next_frame = end + wait_after_show(end - start);
-    double since = run.last_frame ? static_cast<double>(start - run.last_frame) / nanoseconds : 0;
+    double since =
+        run.last_frame ? static_cast<double>(start - run.last_frame) / nanoseconds_per_second : 0;
     run.last_frame = start;
     if (recording_on) recording_frame(screen, since, true);
     if (frame_listener) frame_listener(screen, since);
@@ -133,7 +127,7 @@ void change_pace(int steps) {
     uint32_t& rate = run.state.rate;
     for (; steps > 0; --steps) rate = rate == 0 || rate > max_rate / 2 ? 0 : rate * 2;
     for (; steps < 0; ++steps) rate = rate == 0 ? fastest_power_of_two : std::max(rate / 2, 1u);
-    run.step_due = clock_now();
+    run.step_due = clock_now_ns();
     show_title();
 }
 
@@ -153,7 +147,7 @@ void frame(void) {
 }
 
 void frame_if_due(void) {
-    if (clock_now() >= run.next_frame) frame();
+    if (clock_now_ns() >= run.next_frame) frame();
 }
 
 // Cheap unless a frame is due: headless a frame is a call of an empty show.
@@ -196,8 +190,8 @@ bool program_input_waiting(void) { return platform_input.count > 0; }
 // backend's wait so that input still comes at once; a key or a pointer action
 // ends the wait early, for the program to see it.
 void pace(void) {
-    const uint64_t interval = nanoseconds / run.state.rate;
-    uint64_t now = clock_now();
+    const uint64_t interval = nanoseconds_per_second / run.state.rate;
+    uint64_t now = clock_now_ns();
     if (now > run.step_due + std::max(interval, pace_slack)) run.step_due = now;
     while (run.step_due > now + shortest_pace_wait && !program_input_waiting()) {
         int ms = static_cast<int>((run.step_due - now) / shortest_pace_wait);
@@ -205,9 +199,9 @@ void pace(void) {
         end_if_over();
         end_if_signalled();
         if (run.state.rate == 0) return; // the wheel went up to full speed
-        now = clock_now();
+        now = clock_now_ns();
     }
-    run.step_due += nanoseconds / run.state.rate;
+    run.step_due += nanoseconds_per_second / run.state.rate;
 }
 
 uint16_t read_keyboard(void) {
@@ -425,7 +419,7 @@ bool platform_await_input(void) {
 }
 
 void platform_set_state(bool automatic, bool lines, Waiting waiting) {
-    if (automatic && !run.state.automatic) run.step_due = clock_now();
+    if (automatic && !run.state.automatic) run.step_due = clock_now_ns();
     run.state.automatic = automatic;
     run.state.lines = lines;
     run.state.waiting = waiting;
