@@ -432,15 +432,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     replay = Replay{};
     replay.expected = &screen;
 
-    // The run closes the trace when it ends; unbuffered, each line arrives
-    // right after its call, while the screen shows what that call did.
-    trace_file =
+    // Unbuffered, each line arrives right after its call, while the screen
+    // shows what that call did.
+    FILE* trace =
         fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, tracewrite, nullptr, traceclose});
-    if (!trace_file) fail("cannot open the trace");
-    std::setvbuf(trace_file, nullptr, _IONBF, 0);
+    if (!trace) fail("cannot open the trace");
+    std::setvbuf(trace, nullptr, _IONBF, 0);
+    trace_start(trace);
     int status = run(screen, keyscript(screen, data + 1, size - 1));
+    if (trace_file != trace) fail("the run stopped a trace it did not start");
+    trace_stop();
+    std::fclose(trace);
     freering();
-    if (trace_file) fail("the run left the trace open");
     if (status != 0 && status != 255) fail("the run ended with status %d", status);
     checkswitches();
     if (graph_screen()) compare(true);

@@ -9,11 +9,7 @@
 #include "clock.h"
 #include "graphics.h"
 #include "inspector.h"
-#include "options.h"
 #include "orbit_tap.h"
-#include "output_file.h"
-#include "outputs.h"
-#include "png_file.h"
 
 namespace {
 
@@ -28,7 +24,6 @@ struct View {
     std::unique_ptr<Inspector> inspector; // null: none asked for, or no longer needed
     const int16_t* trail_colours = nullptr;
     const Backend* backend = nullptr; // shows it; null: nothing does
-    OutputFile png;                   // --inspector-png, whole or absent as the other outputs
     uint64_t next_frame_ns = 0;
 };
 
@@ -48,24 +43,6 @@ void let_go(void) {
     view = View{};
 }
 
-bool save_png(void) {
-    Inspector& in = *view.inspector;
-    const Framebuffer* screen = graph_screen();
-    std::string error = "no screen was opened";
-    if (screen) {
-        follow_screen(*screen);
-        inspector_settle(in);
-        if (rgb_png_write(view.png.file, in.picture, &error)) {
-            if (output_commit(&view.png, &error)) return true;
-            platform_report("cannot write " + view.png.name + ": " + error);
-            return false;
-        }
-    }
-    platform_report("cannot write " + view.png.name + ": " + error);
-    output_abandon(&view.png);
-    return false;
-}
-
 void draw_and_show(const Framebuffer& screen) {
     const uint64_t start = clock_now_ns();
     follow_screen(screen);
@@ -78,27 +55,20 @@ void draw_and_show(const Framebuffer& screen) {
         end + frame_wait_ns(end - start, work_to_wait_ratio, fastest_frame_ns, slowest_frame_ns);
     if (open) return;
     // The user closed the inspector: the program goes on as if it never was.
-    view.backend = nullptr;
-    if (!view.png.file) let_go();
+    let_go();
 }
 
 } // namespace
 
-bool inspector_view_open(const Options& options, const int16_t* trail_colours) {
+bool inspector_view_open(bool shown, const int16_t* trail_colours, std::string* error) {
     view = View{};
-    const bool shown = options.inspector && !options.headless;
-    if (!trail_colours || (!shown && options.inspector_png_path.empty())) return true;
-    const std::string& path = options.inspector_png_path;
-    std::string error;
-    if (!path.empty() && !output_open(path, &view.png, &error)) {
-        platform_report("cannot write " + path + ": " + error);
-        return false;
-    }
+    if (!trail_colours || !shown) return true;
     view.inspector = std::make_unique<Inspector>();
     view.trail_colours = trail_colours;
-    if (!inspector_open(*view.inspector, &error)) {
-        platform_report("cannot open the inspector: " + error);
-        inspector_view_abandon();
+    std::string reason;
+    if (!inspector_open(*view.inspector, &reason)) {
+        *error = "cannot open the inspector: " + reason;
+        view = View{};
         return false;
     }
     orbit_tap_listen(feed, view.inspector.get());
@@ -107,8 +77,8 @@ bool inspector_view_open(const Options& options, const int16_t* trail_colours) {
 
 void inspector_view_attach(const Backend& backend) {
     if (view.inspector && backend.show_view && backend.live) view.backend = &backend;
-    // Nothing shows it and no file wants it: as if never asked for.
-    else if (!view.png.file) let_go();
+    // Nothing shows it: as if never asked for.
+    else let_go();
 }
 
 void inspector_view_frame(const Framebuffer& screen, uint64_t now_ns) {
@@ -123,13 +93,4 @@ bool inspector_view_pending(void) {
     return view.backend && (view.inspector->changed || !julia_whole(view.inspector->julia));
 }
 
-bool inspector_view_finish(void) {
-    const bool saved = !view.png.file || save_png();
-    let_go();
-    return saved;
-}
-
-void inspector_view_abandon(void) {
-    if (view.png.file) output_abandon(&view.png);
-    let_go();
-}
+void inspector_view_close(void) { let_go(); }

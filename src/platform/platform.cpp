@@ -18,8 +18,7 @@
 #include "inspector_view.h"
 #include "keyscript.h"
 #include "options.h"
-#include "outputs.h"
-#include "recording.h"
+#include "output_list.h"
 #include "streams.h"
 #include "title.h"
 
@@ -88,7 +87,7 @@ void show_frame(void) {
     const Framebuffer& screen = screen_to_show();
     if (!run.backend->live) {
         run.backend->show(screen);
-        if (recording_on) recording_frame(screen, frame_seconds, false);
+        outputs_frame({screen, frame_seconds, false, 0});
         if (frame_listener) frame_listener(screen, frame_seconds);
         return;
     }
@@ -99,7 +98,7 @@ void show_frame(void) {
     double since =
         run.last_frame ? static_cast<double>(start - run.last_frame) / nanoseconds_per_second : 0;
     run.last_frame = start;
-    if (recording_on) recording_frame(screen, since, true);
+    outputs_frame({screen, since, true, end});
     if (frame_listener) frame_listener(screen, since);
     inspector_view_frame(screen, end);
 }
@@ -345,15 +344,17 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
     if (!load_key_script(options)) return 2;
     run.state.rate = options.rate;
     driver_files_use(driver_files_default_dirs());
-    if (int refused = outputs_open(options, run_inputs(options, info))) return refused;
-    if (!inspector_view_open(options, info.trail_colours)) {
+    if (int refused = outputs_open(options, info.trail_colours, run_inputs(options, info)))
+        return refused;
+    if (!inspector_view_open(options.inspector && !options.headless, info.trail_colours, &error)) {
+        platform_report(error);
         outputs_abandon();
         return 1;
     }
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend = options.headless || !info.display ? headless_backend : *info.display;
     if (int refused = open_backend(backend, info, options)) {
-        inspector_view_abandon();
+        inspector_view_close();
         outputs_abandon();
         return refused;
     }
@@ -365,8 +366,8 @@ int platform_finish(int status) {
     show_final_screen();
     // a signal that came as the run ended anyway still has its say
     if (int number = signal_caught()) status = 128 + number;
-    if (!outputs_finish()) status = 1;
-    if (!inspector_view_finish()) status = 1;
+    if (!outputs_finish({graph_screen(), clock_now_ns()})) status = 1;
+    inspector_view_close();
     if (run.opened) run.backend->close();
     run = Run{};
     return status;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "input_queue.h"
 #include "title.h"
@@ -18,6 +19,9 @@ enum class Adapter;
 struct RunEnded {
     int status = 0;
 };
+
+// Writes "name: what" to stderr, the form of every message of the platform.
+void platform_report(const std::string& what);
 
 struct ProgramInfo {
     const char* name; // "velmiran" or "velmiran-svga": starts every message

@@ -9,6 +9,10 @@
 
 FILE* trace_file = nullptr;
 
+void trace_start(FILE* file) { trace_file = file; }
+
+void trace_stop(void) { trace_file = nullptr; }
+
 void trace_line(const char* format, ...) {
     va_list args;
     va_start(args, format);

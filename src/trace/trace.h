@@ -7,6 +7,11 @@
 
 extern FILE* trace_file; // null: tracing is off
 
+// The way in and out for whoever writes a trace (--trace's output, the fuzz
+// target): the lines go to file, which its owner closes after trace_stop.
+void trace_start(FILE* file);
+void trace_stop(void);
+
 void trace_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // text in double quotes with C escapes, ready for a trace line
 std::string trace_quote(const char* text);

@@ -35,6 +35,11 @@ bool output_commit(OutputFile* out, std::string* error);
 // Closes and removes the temporary file; the target stays as it was.
 void output_abandon(OutputFile* out);
 
+// output_open and output_commit with *message the whole of what the run
+// says when they fail: "cannot write FILE: reason".
+bool output_create(const std::string& path, OutputFile* out, std::string* message);
+bool output_place(OutputFile* out, std::string* message);
+
 // Removes every temporary file not yet committed or abandoned. Only
 // async-signal-safe calls: for a signal handler that is about to _exit.
 void output_unlink_temps(void);

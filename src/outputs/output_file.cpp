@@ -208,6 +208,20 @@ void output_abandon(OutputFile* out) {
     release(out);
 }
 
+bool output_create(const std::string& path, OutputFile* out, std::string* message) {
+    std::string reason;
+    if (output_open(path, out, &reason)) return true;
+    *message = "cannot write " + path + ": " + reason;
+    return false;
+}
+
+bool output_place(OutputFile* out, std::string* message) {
+    std::string reason;
+    if (output_commit(out, &reason)) return true;
+    *message = "cannot write " + out->name + ": " + reason;
+    return false;
+}
+
 void output_unlink_temps(void) {
     for (int i = 0; i < max_temps; ++i)
         if (temp_used[i]) unlink(temp_paths[i]);

@@ -1,0 +1,65 @@
+#include "inspector_png.h"
+
+#include "graphics.h"
+#include "inspector.h"
+#include "output_file.h"
+#include "png_file.h"
+
+namespace {
+
+void feed(const OrbitSample& sample, void* inspector) {
+    inspector_feed(*static_cast<Inspector*>(inspector), sample);
+}
+
+struct InspectorPng : Output {
+    InspectorPngSettings settings;
+    OutputFile out;
+    std::unique_ptr<Inspector> inspector; // large: its pictures and orbit
+
+    explicit InspectorPng(const InspectorPngSettings& s) : settings(s) {}
+
+    bool open(std::string* error) override {
+        if (!output_create(settings.path, &out, error)) return false;
+        inspector = std::make_unique<Inspector>();
+        std::string reason;
+        if (!inspector_open(*inspector, &reason)) {
+            *error = "cannot open the inspector: " + reason;
+            inspector.reset();
+            output_abandon(&out);
+            return false;
+        }
+        orbit_tap_listen(feed, inspector.get());
+        return true;
+    }
+
+    bool finish(const OutputEnd& end, std::string* error) override {
+        orbit_tap_unlisten(feed, inspector.get());
+        std::string reason = "no screen was opened";
+        if (end.screen) {
+            if (end.screen->colours > 0)
+                inspector_set_colours(*inspector, settings.trail_colours, end.screen->palette,
+                                      end.screen->colours);
+            inspector_settle(*inspector);
+            if (rgb_png_write(out.file, inspector->picture, &reason)) {
+                inspector.reset();
+                return output_place(&out, error);
+            }
+        }
+        inspector.reset();
+        *error = "cannot write " + out.name + ": " + reason;
+        output_abandon(&out);
+        return false;
+    }
+
+    void abandon(void) override {
+        if (inspector) orbit_tap_unlisten(feed, inspector.get());
+        inspector.reset();
+        output_abandon(&out);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Output> inspector_png_output(const InspectorPngSettings& settings) {
+    return std::make_unique<InspectorPng>(settings);
+}

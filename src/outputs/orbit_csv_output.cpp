@@ -1,0 +1,57 @@
+#include "orbit_csv_output.h"
+
+#include "graphics.h"
+#include "orbit_csv.h"
+#include "output_file.h"
+
+namespace {
+
+struct OrbitCsvOutput : Output {
+    OrbitCsvSettings settings;
+    OutputFile out;
+    OrbitCsv csv;
+
+    // Frames only tell it when to look for a failed write: the rows come
+    // from the orbit tap.
+    explicit OrbitCsvOutput(const OrbitCsvSettings& s) : settings(s) { takes_frames = true; }
+
+    bool open(std::string* error) override {
+        if (!output_create(settings.path, &out, error)) return false;
+        if (!orbit_csv_open(&csv, out.file, settings.path, error)) {
+            output_abandon(&out);
+            return false;
+        }
+        orbit_tap_listen(orbit_csv_listener, &csv);
+        return true;
+    }
+
+    bool frame(const OutputFrame& frame, std::string* error) override {
+        if (frame.screen.width == 0 || csv.write_errno == 0) return true;
+        orbit_csv_close(&csv, error);
+        return false;
+    }
+
+    // As the trace: a run that opened no screen has no orbit to put over a
+    // file the user had.
+    bool finish(const OutputEnd& end, std::string* error) override {
+        orbit_tap_unlisten(orbit_csv_listener, &csv);
+        if (!orbit_csv_close(&csv, error)) {
+            output_abandon(&out);
+            return false;
+        }
+        if (end.screen || !out.replacing) return output_place(&out, error);
+        output_abandon(&out);
+        return true;
+    }
+
+    void abandon(void) override {
+        orbit_tap_unlisten(orbit_csv_listener, &csv);
+        output_abandon(&out);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Output> orbit_csv_output(const OrbitCsvSettings& settings) {
+    return std::make_unique<OrbitCsvOutput>(settings);
+}

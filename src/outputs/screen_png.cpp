@@ -1,0 +1,32 @@
+#include "screen_png.h"
+
+#include "output_file.h"
+#include "png_file.h"
+
+namespace {
+
+struct ScreenPng : Output {
+    ScreenPngSettings settings;
+    OutputFile out;
+
+    explicit ScreenPng(const ScreenPngSettings& s) : settings(s) {}
+
+    bool open(std::string* error) override { return output_create(settings.path, &out, error); }
+
+    bool finish(const OutputEnd& end, std::string* error) override {
+        std::string reason = "no screen was opened";
+        if (end.screen && png_write(out.file, *end.screen, &reason))
+            return output_place(&out, error);
+        *error = "cannot write " + out.name + ": " + reason;
+        output_abandon(&out);
+        return false;
+    }
+
+    void abandon(void) override { output_abandon(&out); }
+};
+
+} // namespace
+
+std::unique_ptr<Output> screen_png_output(const ScreenPngSettings& settings) {
+    return std::make_unique<ScreenPng>(settings);
+}

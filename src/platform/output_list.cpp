@@ -1,0 +1,122 @@
+#include "output_list.h"
+
+#include <memory>
+
+#include "gif_output.h"
+#include "inspector_png.h"
+#include "options.h"
+#include "orbit_csv_output.h"
+#include "platform.h"
+#include "screen_png.h"
+#include "trace_output.h"
+
+namespace {
+
+// Headless, a recorded step stands 1/--rate s, or 1/30 s without it: the pace
+// a person would follow.
+double headless_step_seconds(const Options& options) {
+    return options.rate ? 1.0 / options.rate : 1.0 / 30;
+}
+
+struct OutputOption {
+    const char* name; // the option, for messages
+    std::string Options::*path;
+    // null when the run cannot make it (no inspector): the option does nothing
+    std::unique_ptr<Output> (*make)(const Options& options, const int16_t* trail_colours);
+};
+
+// The order in which outputs are checked and opened.
+const OutputOption output_table[] = {
+    {"--png", &Options::png_path,
+     [](const Options& o, const int16_t*) { return screen_png_output({o.png_path}); }},
+    {"--trace", &Options::trace_path,
+     [](const Options& o, const int16_t*) { return trace_output({o.trace_path}); }},
+    {"--record", &Options::record_path,
+     [](const Options& o, const int16_t*) {
+         return gif_output({o.record_path, o.record_every, headless_step_seconds(o)});
+     }},
+    {"--orbit-csv", &Options::orbit_csv_path,
+     [](const Options& o, const int16_t*) { return orbit_csv_output({o.orbit_csv_path}); }},
+    {"--inspector-png", &Options::inspector_png_path,
+     [](const Options& o, const int16_t* trail_colours) {
+         if (!trail_colours) return std::unique_ptr<Output>();
+         return inspector_png_output({o.inspector_png_path, trail_colours});
+     }},
+};
+
+struct Held {
+    std::unique_ptr<Output> output;
+    bool failed = false; // during the run, and said so
+};
+
+std::vector<Held> outputs;
+std::vector<Held*> framed; // those that take frames
+
+void forget(void) {
+    framed.clear();
+    outputs.clear();
+}
+
+} // namespace
+
+int outputs_open(const Options& options, const int16_t* trail_colours,
+                 const std::vector<FileUse>& inputs) {
+    forget();
+    std::vector<FileUse> named;
+    for (const OutputOption& entry : output_table)
+        if (!(options.*entry.path).empty()) named.push_back({entry.name, options.*entry.path});
+    std::string error;
+    if (!outputs_distinct(named, inputs, &error)) {
+        platform_report(error);
+        return 2;
+    }
+    for (const OutputOption& entry : output_table) {
+        if ((options.*entry.path).empty()) continue;
+        std::unique_ptr<Output> output = entry.make(options, trail_colours);
+        if (!output) continue;
+        if (!output->open(&error)) {
+            platform_report(error);
+            outputs_abandon();
+            return 1;
+        }
+        outputs.push_back({std::move(output)});
+    }
+    for (Held& held : outputs)
+        if (held.output->takes_frames) framed.push_back(&held);
+    return 0;
+}
+
+void outputs_abandon(void) {
+    for (auto held = outputs.rbegin(); held != outputs.rend(); ++held) held->output->abandon();
+    forget();
+}
+
+void outputs_frame(const OutputFrame& frame) {
+    std::string error;
+    for (Held* held : framed) {
+        if (held->output->frame(frame, &error)) continue;
+        held->failed = true;
+        platform_report(error);
+        throw RunEnded{1};
+    }
+}
+
+bool outputs_finish(const OutputEnd& end) {
+    bool written = true;
+    std::string error;
+    auto finish = [&](Held& held) {
+        if (held.failed) {
+            held.output->abandon();
+            written = false;
+        } else if (!held.output->finish(end, &error)) {
+            platform_report(error);
+            written = false;
+        }
+    };
+    for (Held& held : outputs)
+        if (held.output->takes_frames) finish(held);
+    for (Held& held : outputs)
+        if (!held.output->takes_frames) finish(held);
+    forget();
+    return written;
+}
