@@ -91,14 +91,24 @@ void outputs_abandon(void) {
     forget();
 }
 
-void outputs_frame(const OutputFrame& frame) {
-    std::string error;
+namespace {
+
+// Apart from outputs_frame, which headless runs at every key call: with no
+// recording, that is a test and a return.
+void give_frame(const OutputFrame& frame) {
     for (Held* held : framed) {
+        std::string error;
         if (held->output->frame(frame, &error)) continue;
         held->failed = true;
         platform_report(error);
         throw RunEnded{1};
     }
+}
+
+} // namespace
+
+void outputs_frame(const OutputFrame& frame) {
+    if (!framed.empty()) give_frame(frame);
 }
 
 bool outputs_finish(const OutputEnd& end) {

@@ -264,6 +264,34 @@ TEST(PlatformFinish, WritesAndClosesTheTrace) {
     EXPECT_EQ(contents(path), "keystruck() -> 0\npressedkey() -> 0x011B\n");
 }
 
+// The fuzz target traces every run into a stream of its own: the run neither
+// stops nor closes it, with or without a trace file of its own beside it.
+TEST(PlatformFinish, ATraceStartedBeforeTheRunStaysWithItsOwner) {
+    for (bool with_file : {false, true}) {
+        std::string path = scratch_dir() + "/trace.txt";
+        char* text = nullptr;
+        size_t size = 0;
+        FILE* mine = open_memstream(&text, &size);
+        trace_start(mine);
+        std::vector<std::string> args = {"--headless", "--keys", "a"};
+        if (with_file) args.insert(args.end(), {"--trace", path});
+        ASSERT_EQ(start(args).status, -1);
+        EXPECT_EQ(trace_file != mine, with_file);
+        EXPECT_EQ(platform_read_key(), 0x1E61);
+        EXPECT_EQ(platform_finish(0), 0);
+        if (with_file) {
+            EXPECT_EQ(trace_file, nullptr); // the run stops the trace it started
+            trace_start(mine);
+        }
+        ASSERT_EQ(trace_file, mine);
+        trace_line("closegraph()");
+        trace_stop();
+        ASSERT_EQ(std::fclose(mine), 0); // still open: closed once, here
+        EXPECT_EQ(std::string(text, size), "closegraph()\n");
+        std::free(text);
+    }
+}
+
 TEST(PlatformFinish, ATraceThatCannotBeWrittenFailsTheRun) {
     ASSERT_EQ(start({"--headless", "--trace", "/dev/full"}).status, -1);
     testing::internal::CaptureStderr(); // flushes every stream: before the trace is written
