@@ -12,7 +12,7 @@ int16_t pressedkey(void); // the code of the next key: scan code high, character
 
 // A pointer action waits: the pointer at a screen pixel with the left button
 // down. The main loop asks once a pass, before its keys.
-inline bool pointerwaiting(void) { return platform_input.pointer_actions > 0; }
+inline bool pointerwaiting(void) { return platform_pointer_waiting(); }
 // The oldest pointer action's pixel; false when none waits.
 bool takepointer(int* x, int* y);
 // Waits until a key or a pointer action waits: true for a key, which stays

@@ -15,6 +15,7 @@
 #include "clock.h"
 #include "driver_files.h"
 #include "graphics.h"
+#include "input_queue.h"
 #include "inspector_view.h"
 #include "keyscript.h"
 #include "options.h"
@@ -63,6 +64,9 @@ struct Run {
 };
 
 Run run;
+// The program's input: the display's keys and pointer actions, and the key
+// script's pointer actions (its keys the key calls read from the script).
+InputQueue platform_input;
 FrameListener frame_listener = nullptr;
 const Framebuffer no_screen;
 
@@ -296,7 +300,11 @@ std::vector<FileUse> run_inputs(const Options& options, const ProgramInfo& info)
 
 } // namespace
 
-InputQueue platform_input;
+bool platform_pointer_waiting(void) { return platform_input.pointer_actions > 0; }
+
+bool platform_take_pointer(int* x, int* y) {
+    return input_queue_take_pointer(platform_input, x, y);
+}
 
 void backend_deliver(const Input& input) {
     const bool from_user = input.kind != InputKind::none && input.kind != InputKind::closed &&

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "input_queue.h"
 #include "title.h"
 
 struct Backend;
@@ -53,13 +52,12 @@ int platform_finish(int status);
 
 bool platform_key_waiting(void);  // never waits
 uint16_t platform_read_key(void); // waits for and removes the next key
-// The program's input: the display's keys and pointer actions, and the key
-// script's pointer actions (its keys the key calls read from the script).
-extern InputQueue platform_input;
+// The pointer actions of the display and the key script wait in the input
+// queue (input_queue.h) beside the display's keys. True while one waits: the
+// main loop asks on every pass.
+bool platform_pointer_waiting(void);
 // The oldest pointer action's screen pixel; false when none waits.
-inline bool platform_take_pointer(int* x, int* y) {
-    return input_queue_take_pointer(platform_input, x, y);
-}
+bool platform_take_pointer(int* x, int* y);
 // Waits until a key or a pointer action waits; true for a key, which stays
 // waiting. Throws RunEnded as platform_read_key does.
 bool platform_await_input(void);
