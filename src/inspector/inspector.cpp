@@ -21,9 +21,9 @@ constexpr int margin = 8;
 constexpr int julia_x = margin, julia_y = margin;
 constexpr int right_x = julia_x + julia_size + 16;
 constexpr int right_width = inspector_width - margin - right_x;
-constexpr int magnified_y = margin, magnified_height = 232;
+constexpr int magnified_y = margin, magnified_height = 208;
 constexpr int magnified_inset = 16; // between the panel's edge and the outermost point
-constexpr int numbers_y = magnified_y + magnified_height + 30;
+constexpr int numbers_y = magnified_y + magnified_height + 26;
 
 constexpr uint32_t background = 0x14161c;
 constexpr uint32_t frame_colour = 0x505868;
@@ -203,7 +203,7 @@ const char* kind_name(CycleKind kind) {
     return "";
 }
 
-void draw_numbers(Inspector& in) {
+void draw_numbers(Inspector& in, const InspectorReading& r) {
     const int x = right_x, line = in.font.line_height;
     int y = numbers_y;
     char text[160];
@@ -211,14 +211,14 @@ void draw_numbers(Inspector& in) {
         text_draw(in.picture, in.font, x, y, text, rgb);
         y += line;
     };
-    if (!in.fed) {
+    if (!r.fed) {
         std::snprintf(text, sizeof text, "no orbit yet");
         say(text_colour);
         return;
     }
-    std::snprintf(text, sizeof text, "c = %+.17g %+.17gi", in.c_re, in.c_im);
+    std::snprintf(text, sizeof text, "c = %+.17g %+.17gi", r.c_re, r.c_im);
     say(text_colour);
-    std::snprintf(text, sizeof text, "step %" PRIu64, in.step);
+    std::snprintf(text, sizeof text, "step %" PRIu64, r.step);
     say(text_colour);
     y += line / 2;
     std::snprintf(text, sizeof text, "  %10s  %-24s%-24s%s", "n", "re z_n", "im z_n", "|z_n|");
@@ -234,16 +234,15 @@ void draw_numbers(Inspector& in) {
         say(text_colour);
     }
     y += line / 2 + (inspector_trail - rows) * line;
-    if (in.escaped) std::snprintf(text, sizeof text, "escape: at step %" PRIu64, in.escape_step);
+    if (r.escaped) std::snprintf(text, sizeof text, "escape: at step %" PRIu64, r.escape_step);
     else std::snprintf(text, sizeof text, "escape: none so far");
     say(text_colour);
-    Cycle cycle;
-    if (in.escaped) std::snprintf(text, sizeof text, "cycle: none, the orbit escaped");
-    else if (cycle_found(in.cycle, &cycle))
-        std::snprintf(text, sizeof text, "cycle: period %" PRIu64 ", |multiplier| %.6g, %s",
-                      cycle.period, cycle.multiplier, kind_name(cycle.kind));
-    else std::snprintf(text, sizeof text, "cycle: none found yet");
+    inspector_cycle_text(r, text, sizeof text);
     say(text_colour);
+    if (r.double_known) {
+        inspector_double_text(r, text, sizeof text);
+        say(text_colour);
+    }
 }
 
 // What changes from frame to frame is the trail over the Julia set and the
@@ -265,7 +264,24 @@ void draw(Inspector& in) {
     }
     in.changed_parts[2] = right;
     draw_magnified(in);
-    draw_numbers(in);
+    draw_numbers(in, inspector_read(in));
+}
+
+// The double orbit's steps still to run: up to the program's newest step,
+// or, once the exact orbit has escaped, on to its own escape.
+uint64_t double_target(const Inspector& in) {
+    return in.escaped ? in.escape_step + double_orbit_run_on : in.newest_n;
+}
+
+// Steps of the double orbit a frame: a fraction of a millisecond.
+constexpr uint64_t double_steps_a_frame = 200000;
+
+bool run_double(Inspector& in, uint64_t steps) {
+    const DoubleOrbit& d = in.double_orbit;
+    if (!d.started || d.escaped || (!d.parted && !in.escaped)) return false;
+    const uint64_t before = d.n;
+    double_orbit_run(in.double_orbit, double_target(in), steps);
+    return d.n != before;
 }
 
 } // namespace
@@ -301,6 +317,8 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
         in.kept = 0;
         in.escaped = false;
         in.cycle = CycleSearch{};
+        in.double_orbit = DoubleOrbit{};
+        if (s.n == 0 && in.plot_known) double_orbit_start(in.double_orbit, in.plot, s.c_re, s.c_im);
         in.c_re = s.c_re;
         in.c_im = s.c_im;
         if (s.c_re != in.julia.image.c_re || s.c_im != in.julia.image.c_im)
@@ -311,6 +329,7 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
     if (in.escaped) return;
     in.history[in.kept++ % inspector_history] = OrbitPoint{s.z_re, s.z_im};
     in.newest_n = s.n;
+    if (s.n > 0) double_orbit_follow(in.double_orbit, s.z_re, s.z_im);
     if (s.escaped) {
         in.escaped = true;
         in.escape_step = s.n;
@@ -319,8 +338,50 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
     cycle_step(in.cycle, s.z_re, s.z_im);
 }
 
+void inspector_set_plot(Inspector& in, const PlotMapping& plot) {
+    in.plot = plot;
+    in.plot_known = true;
+}
+
+InspectorReading inspector_read(const Inspector& in) {
+    InspectorReading r{};
+    r.fed = in.fed;
+    if (!in.fed) return r;
+    r.c_re = in.c_re;
+    r.c_im = in.c_im;
+    r.step = in.step;
+    r.escaped = in.escaped;
+    r.escape_step = in.escape_step;
+    if (!in.escaped) {
+        r.cycle_known = cycle_found(in.cycle, &r.cycle);
+        if (!r.cycle_known) {
+            CyclePoint points[inspector_history];
+            const int kept = samples_kept(in);
+            for (int k = 0; k < kept; ++k) {
+                const OrbitPoint& z = inspector_point(in, kept - 1 - k);
+                points[k] = {z.re, z.im};
+            }
+            r.cycle_known = cycle_estimate(points, kept, in.newest_n, &r.cycle);
+        }
+    }
+    const DoubleOrbit& d = in.double_orbit;
+    r.double_known = d.started;
+    r.parted = d.parted;
+    r.part_step = d.part_step;
+    r.double_escaped = d.escaped;
+    r.double_escape_step = d.escape_step;
+    r.double_step = d.n;
+    r.apart_known = d.started && d.n == in.newest_n && in.kept > 0;
+    if (r.apart_known) {
+        const OrbitPoint& z = inspector_point(in, 0);
+        r.apart = std::hypot(z.re - d.z_re, z.im - d.z_im);
+    }
+    return r;
+}
+
 bool inspector_update(Inspector& in) {
     const bool refined = julia_refine(in.julia, in.pool, julia_frame_seconds);
+    in.changed |= run_double(in, double_steps_a_frame);
     if (!refined && !in.changed) return false;
     draw(in);
     in.changed = false;
@@ -330,6 +391,42 @@ bool inspector_update(Inspector& in) {
 void inspector_settle(Inspector& in) {
     while (julia_refine(in.julia, in.pool)) {
     }
+    while (run_double(in, double_steps_a_frame)) {
+    }
     draw(in);
     in.changed = false;
+}
+
+// The two orbits' escapes, and where the double one parts.
+void inspector_double_text(const InspectorReading& r, char* text, size_t size) {
+    char exact[48] = "none so far";
+    if (r.escaped) std::snprintf(exact, sizeof exact, "%" PRIu64, r.escape_step);
+    const int used =
+        r.parted ? std::snprintf(text, size, "double: parts at step %" PRIu64 ", ", r.part_step)
+                 : std::snprintf(text, size, "double: the same orbit");
+    char* rest = text + used;
+    const size_t left = size - static_cast<size_t>(used);
+    if (r.double_escaped && r.escaped && r.double_escape_step == r.escape_step)
+        std::snprintf(rest, left, "%sescapes at the same step", r.parted ? "" : ", ");
+    else if (r.double_escaped)
+        std::snprintf(rest, left, "%sescapes at step %" PRIu64 " (exact: %s)", r.parted ? "" : ", ",
+                      r.double_escape_step, exact);
+    else if (r.escaped)
+        std::snprintf(rest, left, "%snot out by step %" PRIu64 " (exact: %s)", r.parted ? "" : ", ",
+                      r.double_step, exact);
+    else if (r.parted && r.apart_known) std::snprintf(rest, left, "now %.3g apart", r.apart);
+    else if (r.parted) std::snprintf(rest, left, "catching up");
+    else std::snprintf(rest, left, " so far");
+}
+
+void inspector_cycle_text(const InspectorReading& r, char* text, size_t size) {
+    const Cycle& cycle = r.cycle;
+    if (r.escaped) std::snprintf(text, size, "cycle: none, the orbit escaped");
+    else if (!r.cycle_known) std::snprintf(text, size, "cycle: none found yet");
+    else if (cycle.estimated)
+        std::snprintf(text, size, "cycle: period %" PRIu64 " (estimated), |multiplier| ~ %.6g, %s",
+                      cycle.period, cycle.multiplier, kind_name(cycle.kind));
+    else
+        std::snprintf(text, size, "cycle: period %" PRIu64 ", |multiplier| %.6g, %s", cycle.period,
+                      cycle.multiplier, kind_name(cycle.kind));
 }

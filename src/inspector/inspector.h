@@ -1,12 +1,15 @@
 // The inspector: a second picture that follows the program's orbit. The Julia
 // set of c with the orbit over it in the trail's colours, the last few
 // hundred points magnified, and the numbers: c, the last sixteen steps, the
-// escape step and the cycle the orbit settled into.
+// escape step, the cycle the orbit settled into and where the same orbit in
+// plain double parts from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "double_orbit.h"
 #include "julia.h"
 #include "orbit_tap.h"
 #include "period.h"
@@ -41,6 +44,9 @@ struct Inspector {
     bool escaped = false;
     uint64_t escape_step = 0;
     CycleSearch cycle;
+    bool plot_known = false; // the program's mapping to the screen, for the double orbit
+    PlotMapping plot{};
+    DoubleOrbit double_orbit;
 
     JuliaProgress julia;
     RgbImage picture;
@@ -53,6 +59,25 @@ struct Inspector {
     // The parts of the picture the last draw changed; a count of 0: all of it.
     RgbClip changed_parts[3] = {};
     int changed_count = 0;
+};
+
+// What the inspector shows, as numbers.
+struct InspectorReading {
+    bool fed; // an orbit came: the rest holds
+    double c_re, c_im;
+    uint64_t step;
+    bool escaped;
+    uint64_t escape_step;
+    bool cycle_known; // exact, else estimated from the newest points
+    Cycle cycle;
+    bool double_known; // followed from the restart, on a known mapping
+    bool parted;
+    uint64_t part_step;
+    bool double_escaped;
+    uint64_t double_escape_step;
+    uint64_t double_step; // the step it has reached
+    bool apart_known;     // the two orbits at the same step, how far apart
+    double apart;
 };
 
 // The font the inspector writes with, found at run time.
@@ -70,11 +95,18 @@ void inspector_set_colours(Inspector& inspector, const int16_t* colours_by_age,
 // One sample of the program's orbit: after each step, and with n = 0 at each
 // restart. Costs a copy and a comparison.
 void inspector_feed(Inspector& inspector, const OrbitSample& sample);
+// The program's mapping to the screen; the double orbit starts with the next restart.
+void inspector_set_plot(Inspector& inspector, const PlotMapping& plot);
 // The k-th newest point kept (k < the points kept), z at step newest_n - k.
 const OrbitPoint& inspector_point(const Inspector& inspector, int k);
 // Once a frame: refines the Julia set by one pass (without threads, by what
 // fits in a part of the frame) and redraws the picture when anything
 // changed. True when it did.
 bool inspector_update(Inspector& inspector);
-// Refines the Julia set to full resolution and redraws: the last picture.
+// Refines the Julia set to full resolution, runs the double orbit as far as
+// it goes and redraws: the last picture.
 void inspector_settle(Inspector& inspector);
+InspectorReading inspector_read(const Inspector& inspector);
+// The lines the picture writes about the cycle and the double orbit.
+void inspector_cycle_text(const InspectorReading& reading, char* text, size_t size);
+void inspector_double_text(const InspectorReading& reading, char* text, size_t size);

@@ -23,9 +23,33 @@ uint64_t true_period(const std::vector<CyclePoint>& turn) {
     return p;
 }
 
+// The sums of log |2 z_k| and arg z_k over count points.
+void add_points(const CyclePoint* z, size_t count, double* log_modulus, double* angle) {
+    for (size_t k = 0; k < count; ++k) {
+        *log_modulus += std::log(2 * std::hypot(z[k].re, z[k].im));
+        *angle += std::atan2(z[k].im, z[k].re);
+    }
+}
+
+// The multiplier from its logarithm, over one turn of the true cycle.
+Cycle make_cycle(uint64_t period, double log_modulus, double angle, CycleKind kind,
+                 bool estimated) {
+    const double modulus = std::exp(log_modulus);
+    return Cycle{period, modulus,  modulus * std::cos(angle), modulus * std::sin(angle),
+                 kind,   estimated};
+}
+
 void confirm(CycleSearch& search) {
     search.confirmed = true;
-    search.true_period = search.turn.empty() ? search.period : true_period(search.turn);
+    if (search.turn.empty()) {
+        search.true_period = search.period;
+        return;
+    }
+    // the multiplier over one turn of the true cycle, not of the stored one
+    search.true_period = true_period(search.turn);
+    search.log_multiplier = 0;
+    search.angle = 0;
+    add_points(search.turn.data(), search.true_period, &search.log_multiplier, &search.angle);
     search.turn = {};
 }
 
@@ -37,7 +61,10 @@ void cycle_step(CycleSearch& search, double z_re, double z_im) {
         search.started && z_re == search.reference.re && z_im == search.reference.im;
     if (search.period) {
         // One turn after the repeat: the points between are the cycle.
-        search.log_multiplier += std::log(2 * std::hypot(z_re, z_im));
+        if (search.period > cycle_reduce_max) {
+            const CyclePoint z{z_re, z_im};
+            add_points(&z, 1, &search.log_multiplier, &search.angle);
+        }
         if (search.period <= cycle_reduce_max) search.turn.push_back({z_re, z_im});
         if (++search.measured < search.period) return;
         if (at_reference) {
@@ -73,10 +100,97 @@ CycleKind cycle_kind(double multiplier) {
 
 bool cycle_found(const CycleSearch& search, Cycle* cycle) {
     if (!search.confirmed) return false;
-    // The stored turn goes round the true cycle period / true_period times.
-    const double turns =
-        static_cast<double>(search.period) / static_cast<double>(search.true_period);
-    const double multiplier = std::exp(search.log_multiplier / turns);
-    *cycle = Cycle{search.true_period, multiplier, cycle_kind(multiplier)};
+    const double multiplier = std::exp(search.log_multiplier);
+    *cycle = make_cycle(search.true_period, search.log_multiplier, search.angle,
+                        cycle_kind(multiplier), false);
+    return true;
+}
+
+namespace {
+
+double distance2(const CyclePoint& a, const CyclePoint& b) {
+    const double dr = a.re - b.re, di = a.im - b.im;
+    return dr * dr + di * di;
+}
+
+// The largest squared distance between the newest points and those p steps
+// before them, over the estimate's turns; infinity when too few points.
+double turn_distance2(const CyclePoint* points, int count, int p) {
+    const int compared = std::max(cycle_estimate_turns * p, cycle_estimate_least);
+    if (compared + p > count) return INFINITY;
+    double most = 0;
+    for (int k = count - compared; k < count; ++k)
+        most = std::max(most, distance2(points[k], points[k - p]));
+    return most;
+}
+
+// The sum of the distances between the points of the turn ending at end and
+// those of the turn before.
+double turn_shift(const CyclePoint* points, int end, int p) {
+    double sum = 0;
+    for (int k = end - p; k < end; ++k) sum += std::sqrt(distance2(points[k], points[k - p]));
+    return sum;
+}
+
+} // namespace
+
+bool cycle_estimate(const CyclePoint* points, int count, uint64_t steps, Cycle* cycle) {
+    double size2 = 0;
+    const int window = std::min(count, cycle_estimate_points);
+    for (int k = count - window; k < count; ++k)
+        size2 = std::max(size2, distance2(points[k], CyclePoint{0, 0}));
+    if (!std::isfinite(size2)) return false;
+    const double limit2 =
+        cycle_estimate_tolerance * cycle_estimate_tolerance * std::max(size2, 1e-300);
+    double distances[cycle_estimate_max_period + 1];
+    int best = 0;
+    for (int p = 1; p <= cycle_estimate_max_period; ++p) {
+        distances[p] = turn_distance2(points, count, p);
+        if (distances[p] < (best ? distances[best] : INFINITY)) best = p;
+    }
+    if (!best || !(distances[best] <= limit2)) return false;
+    // a multiple of the period comes back nearly as close: the smallest
+    // divisor that comes back within the tolerance is the period
+    for (int d = 1; d < best; ++d)
+        if (best % d == 0 && distances[d] <= limit2) {
+            best = d;
+            break;
+        }
+    const CyclePoint* turn = points + count - best;
+    double log_modulus = 0, angle = 0;
+    add_points(turn, static_cast<size_t>(best), &log_modulus, &angle);
+    const double modulus = std::exp(log_modulus);
+    // The points close in on the cycle by a factor shrink a turn, measured
+    // over as many turns as the points hold so that rounding's noise in the
+    // steps counts little. From the last turn's step, that leaves them about
+    // step * shrink / (1 - shrink) away, which moves log |multiplier| by up
+    // to the sum of distance / |z_k|; four times that, for orbits that close
+    // in slower than geometrically (towards a parabolic cycle, as 1/n: the
+    // estimate has half of it). Steps that no longer shrink, at the level of
+    // that noise (grown by the slow contraction), say the points are that
+    // close already.
+    const int turns_back = count / best - 2;
+    const double last = turn_shift(points, count, best),
+                 earlier = turn_shift(points, count - turns_back * best, best);
+    const double noise = 1e-15 * std::sqrt(size2) * best / std::max(1 - modulus, 1e-6);
+    double away = INFINITY;
+    if (last < earlier) {
+        const double shrink = std::pow(last / earlier, 1.0 / turns_back);
+        away = last / best * shrink / (1 - shrink);
+    } else if (last <= noise) {
+        away = last / best;
+    }
+    double spread = 0;
+    for (int k = 0; k < best; ++k)
+        spread += 4 * away / std::max(std::hypot(turn[k].re, turn[k].im), 1e-300);
+    // Towards a parabolic cycle the orbit creeps as 1/n and its points show
+    // a multiplier about 1 - 2p/n: one within 4p/n of 1 is indifferent as far
+    // as steps steps can tell.
+    const double creep = 4.0 * best / std::max<double>(static_cast<double>(steps), 1);
+    const double margin = std::max({spread, creep, cycle_indifference});
+    const CycleKind kind = modulus < std::exp(-margin)  ? CycleKind::attracting
+                           : modulus > std::exp(margin) ? CycleKind::repelling
+                                                        : CycleKind::indifferent;
+    *cycle = make_cycle(static_cast<uint64_t>(best), log_modulus, angle, kind, true);
     return true;
 }

@@ -13,6 +13,10 @@
 // the true cycle, with a multiple of its period: the period reported is the
 // smallest divisor of the stored one at which the stored cycle repeats to
 // within cycle_blur.
+//
+// Where no exact repeat has come, cycle_estimate reads a period and a
+// multiplier from the recent points instead: the p that brings each point
+// back closest to the one p steps before, over several turns.
 #pragma once
 
 #include <cstdint>
@@ -45,14 +49,17 @@ struct CycleSearch {
     std::vector<CyclePoint> turn; // the points of one turn after the repeat
     uint64_t measured = 0;        // of them, those seen
     double log_multiplier = 0;    // the sum of log |2 z_k| over the turn
+    double angle = 0;             // and of arg z_k
     bool confirmed = false;
     uint64_t true_period = 0;
 };
 
 struct Cycle {
     uint64_t period;
-    double multiplier; // |prod 2 z_k| over the cycle
+    double multiplier;                   // |prod 2 z_k| over the cycle
+    double multiplier_re, multiplier_im; // prod 2 z_k itself
     CycleKind kind;
+    bool estimated; // read from points near the cycle, not from an exact repeat
 };
 
 // Brent's cycle detection, one point at a time: the reference point is
@@ -62,3 +69,21 @@ void cycle_step(CycleSearch& search, double z_re, double z_im);
 // True with *cycle once a cycle was found and measured over one whole turn.
 bool cycle_found(const CycleSearch& search, Cycle* cycle);
 CycleKind cycle_kind(double multiplier);
+
+// The estimate looks for periods up to this, over this many turns (at least
+// cycle_estimate_least comparisons), and accepts a period whose points come
+// back to within cycle_estimate_tolerance of the orbit's size.
+constexpr int cycle_estimate_max_period = 64;
+constexpr int cycle_estimate_turns = 4;
+constexpr int cycle_estimate_least = 16;
+constexpr double cycle_estimate_tolerance = 1e-4;
+// The points needed to look for every period.
+constexpr int cycle_estimate_points =
+    cycle_estimate_turns * cycle_estimate_max_period + cycle_estimate_max_period;
+
+// From the last count points of an orbit of steps steps, oldest first: true
+// with *cycle (estimated) when they come back to within the tolerance with
+// some period. Its multiplier is prod 2 z_k over the last turn; it counts as
+// indifferent while 1 lies within what the points' distance from the cycle,
+// judged by how fast they close in on it, and the steps taken leave open.
+bool cycle_estimate(const CyclePoint* points, int count, uint64_t steps, Cycle* cycle);

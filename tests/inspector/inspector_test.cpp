@@ -135,6 +135,65 @@ TEST_F(InspectorTest, FollowsRestartsEscapesAndCycles) {
     EXPECT_FALSE(cycle_found(in.cycle, &cycle));
 }
 
+TEST_F(InspectorTest, ReadsExactCyclesEstimatesThemNearIndifferenceAndNoneOffTheSet) {
+    enum Expect { exact, estimated, escapes };
+    const struct {
+        const char* name;
+        double re, im;
+        uint64_t steps;
+        Expect expect;
+        uint64_t period;
+        CycleKind kind;
+    } cases[] = {
+        // the roots of the bulbs: the orbit creeps towards a parabolic cycle
+        {"root of period 1", 0.25, 0, 200000, estimated, 1, CycleKind::indifferent},
+        {"root of period 2", -0.75, 0, 200000, estimated, 2, CycleKind::indifferent},
+        {"root of period 4", -1.25, 0, 200000, estimated, 4, CycleKind::indifferent},
+        {"root of period 3 on the real axis", -1.75, 0, 200000, estimated, 3,
+         CycleKind::indifferent},
+        // their centres: superattracting, exact within a few dozen steps
+        {"centre of period 1", 0, 0, 1000, exact, 1, CycleKind::attracting},
+        {"centre of period 2", -1, 0, 1000, exact, 2, CycleKind::attracting},
+        {"centre of period 4", -1.3107026413368328, 0, 1000, exact, 4, CycleKind::attracting},
+        {"centre of period 3", -1.7548776662466927, 0, 1000, exact, 3, CycleKind::attracting},
+        {"the rabbit", -0.12256116687665361, 0.74486176661974424, 1000, exact, 3,
+         CycleKind::attracting},
+        // strictly preperiodic: from its second step on the orbit is the
+        // repelling 2-cycle -1 + i, -i, exactly
+        {"Misiurewicz point i", 0, 1, 1000, exact, 2, CycleKind::repelling},
+        {"off the set", 0.5, 0, 1000, escapes, 0, CycleKind::attracting},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        feed_orbit(in, 1, c.re, c.im, c.steps, 2.5);
+        const InspectorReading r = inspector_read(in);
+        EXPECT_EQ(r.escaped, c.expect == escapes);
+        char text[160];
+        inspector_cycle_text(r, text, sizeof text);
+        if (c.expect == escapes) {
+            EXPECT_FALSE(r.cycle_known);
+            EXPECT_STREQ(text, "cycle: none, the orbit escaped");
+            continue;
+        }
+        ASSERT_TRUE(r.cycle_known);
+        EXPECT_EQ(r.cycle.period, c.period);
+        EXPECT_EQ(r.cycle.estimated, c.expect == estimated);
+        EXPECT_EQ(r.cycle.kind, c.kind) << r.cycle.multiplier;
+        const double expected_modulus = c.kind == CycleKind::indifferent ? 1
+                                        : c.kind == CycleKind::repelling ? 4 * std::sqrt(2)
+                                                                         : 0;
+        EXPECT_NEAR(r.cycle.multiplier, expected_modulus, 1e-4);
+        char expected[160];
+        std::snprintf(expected, sizeof expected, "cycle: period %d%s, |multiplier| %s%.6g, %s",
+                      static_cast<int>(c.period), c.expect == estimated ? " (estimated)" : "",
+                      c.expect == estimated ? "~ " : "", r.cycle.multiplier,
+                      c.kind == CycleKind::indifferent  ? "indifferent"
+                      : c.kind == CycleKind::attracting ? "attracting"
+                                                        : "repelling");
+        EXPECT_STREQ(text, expected);
+    }
+}
+
 TEST_F(InspectorTest, RedrawsOnlyWhenSomethingChanged) {
     feed_orbit(in, 1, -1, 0, 3);
     int frames = 0;

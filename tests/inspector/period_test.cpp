@@ -1,5 +1,6 @@
 #include <cmath>
 #include <complex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,25 @@ TEST(Period, FindsTheCycleOfKnownOrbits) {
         } else {
             EXPECT_LT(cycle.multiplier, 1e-3) << k.name;
         }
+    }
+}
+
+TEST(Period, TheMultiplierOfAnExactCycleIsTheComplexProduct) {
+    const struct {
+        std::complex<double> c, multiplier;
+    } cases[] = {
+        {{-0.5, 0.25}, 1.0 - std::sqrt(1.0 - 4.0 * std::complex<double>(-0.5, 0.25))},
+        {{-0.3, -0.6}, 1.0 - std::sqrt(1.0 - 4.0 * std::complex<double>(-0.3, -0.6))},
+        {{-1.1, 0.1}, 4.0 * (std::complex<double>(-1.1, 0.1) + 1.0)},
+    };
+    for (const auto& k : cases) {
+        CycleSearch search;
+        search_orbit(search, k.c.real(), k.c.imag(), 200000);
+        Cycle cycle{};
+        ASSERT_TRUE(cycle_found(search, &cycle)) << k.c;
+        EXPECT_FALSE(cycle.estimated);
+        EXPECT_NEAR(cycle.multiplier_re, k.multiplier.real(), 1e-9) << k.c;
+        EXPECT_NEAR(cycle.multiplier_im, k.multiplier.imag(), 1e-9) << k.c;
     }
 }
 
@@ -169,6 +189,76 @@ TEST(Period, KindsAroundOne) {
     EXPECT_EQ(cycle_kind(1 + cycle_indifference / 2), CycleKind::indifferent);
     EXPECT_EQ(cycle_kind(1 + 2 * cycle_indifference), CycleKind::repelling);
     EXPECT_EQ(cycle_kind(INFINITY), CycleKind::repelling);
+}
+
+// Newton's method on f^p(z) - z from z: a point of the p-cycle, and the
+// cycle's multiplier prod 2 z_k, in long double.
+std::complex<long double> newton_multiplier(std::complex<long double> z,
+                                            std::complex<long double> c, int p) {
+    for (int round = 0; round < 100; ++round) {
+        std::complex<long double> w = z, derivative = 1;
+        for (int k = 0; k < p; ++k) {
+            derivative *= 2.0L * w;
+            w = w * w + c;
+        }
+        const std::complex<long double> change = (w - z) / (derivative - 1.0L);
+        z -= change;
+        if (std::abs(change) < 1e-18L) break;
+    }
+    std::complex<long double> multiplier = 1, w = z;
+    for (int k = 0; k < p; ++k) {
+        multiplier *= 2.0L * w;
+        w = w * w + c;
+    }
+    return multiplier;
+}
+
+// The newest points of the orbit of c after steps steps, oldest first, as
+// the inspector keeps them; false when the orbit repeated exactly on the way.
+bool newest_points(double cr, double ci, uint64_t steps, std::vector<CyclePoint>* points) {
+    CycleSearch search;
+    double zr = cr, zi = ci;
+    std::vector<CyclePoint> ring(cycle_estimate_points);
+    for (uint64_t n = 0; n <= steps; ++n) {
+        if (n) program_step(zr, zi, cr, ci);
+        cycle_step(search, zr, zi);
+        ring[n % ring.size()] = {zr, zi};
+    }
+    points->clear();
+    for (uint64_t n = steps + 1 - ring.size(); n <= steps; ++n)
+        points->push_back(ring[n % ring.size()]);
+    Cycle cycle;
+    return !cycle_found(search, &cycle);
+}
+
+TEST(Period, EstimatesAttractingCyclesNearIndifferenceAsNewtonsMethodFindsThem) {
+    // Just inside the bulbs, where the orbit closes in too slowly to repeat
+    // exactly by then: the estimate against the cycle Newton's method finds.
+    const struct {
+        double re, im;
+        int period;
+        uint64_t steps;
+    } cases[] = {
+        {0.2499, 0, 1, 1500},     {-0.7525, 0, 2, 4000},       {-1.2505, 0, 4, 10000},
+        {-1.7500005, 0, 3, 6000}, {-0.1255, 0.6475, 1, 12000}, {0.37372, 0.19345, 1, 30000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "c = " << c.re << " + " << c.im << "i");
+        std::vector<CyclePoint> points;
+        ASSERT_TRUE(newest_points(c.re, c.im, c.steps, &points)) << "an exact repeat came first";
+        Cycle cycle{};
+        ASSERT_TRUE(
+            cycle_estimate(points.data(), static_cast<int>(points.size()), c.steps, &cycle));
+        EXPECT_TRUE(cycle.estimated);
+        EXPECT_EQ(cycle.period, static_cast<uint64_t>(c.period));
+        const std::complex<long double> expected =
+            newton_multiplier({points.back().re, points.back().im}, {c.re, c.im}, c.period);
+        EXPECT_LT(std::abs(expected), 1.0L);
+        EXPECT_NEAR(cycle.multiplier_re, static_cast<double>(expected.real()), 1e-6);
+        EXPECT_NEAR(cycle.multiplier_im, static_cast<double>(expected.imag()), 1e-6);
+        EXPECT_NEAR(cycle.multiplier, static_cast<double>(std::abs(expected)), 1e-6);
+        EXPECT_EQ(cycle.kind, CycleKind::attracting) << cycle.multiplier;
+    }
 }
 
 } // namespace
