@@ -6,13 +6,7 @@
 
 #include <cstdint>
 
-// The program's mapping from the plane to the screen: column across * re +
-// midx and row midy - diff * im, truncated; a point on or beyond the plot
-// area's border (x1, y1, x2, y2) has escaped.
-struct PlotMapping {
-    int16_t across, midx, midy, diff;
-    int16_t x1, y1, x2, y2;
-};
+#include "orbit_tap.h"
 
 // Steps past the exact orbit's escape that the double one runs on by itself,
 // looking for its own.

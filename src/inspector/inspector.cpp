@@ -276,12 +276,16 @@ uint64_t double_target(const Inspector& in) {
 // Steps of the double orbit a frame: a fraction of a millisecond.
 constexpr uint64_t double_steps_a_frame = 200000;
 
-bool run_double(Inspector& in, uint64_t steps) {
+// True when the double orbit has steps to run that the exact one does not give it.
+bool double_due(const Inspector& in) {
     const DoubleOrbit& d = in.double_orbit;
-    if (!d.started || d.escaped || (!d.parted && !in.escaped)) return false;
-    const uint64_t before = d.n;
+    return d.started && !d.escaped && (d.parted || in.escaped) && d.n < double_target(in);
+}
+
+bool run_double(Inspector& in, uint64_t steps) {
+    if (!double_due(in)) return false;
     double_orbit_run(in.double_orbit, double_target(in), steps);
-    return d.n != before;
+    return true;
 }
 
 } // namespace
@@ -318,7 +322,7 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
         in.escaped = false;
         in.cycle = CycleSearch{};
         in.double_orbit = DoubleOrbit{};
-        if (s.n == 0 && in.plot_known) double_orbit_start(in.double_orbit, in.plot, s.c_re, s.c_im);
+        if (s.n == 0 && s.plot) double_orbit_start(in.double_orbit, *s.plot, s.c_re, s.c_im);
         in.c_re = s.c_re;
         in.c_im = s.c_im;
         if (s.c_re != in.julia.image.c_re || s.c_im != in.julia.image.c_im)
@@ -336,11 +340,6 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
         return;
     }
     cycle_step(in.cycle, s.z_re, s.z_im);
-}
-
-void inspector_set_plot(Inspector& in, const PlotMapping& plot) {
-    in.plot = plot;
-    in.plot_known = true;
 }
 
 InspectorReading inspector_read(const Inspector& in) {
@@ -384,7 +383,8 @@ bool inspector_update(Inspector& in) {
     in.changed |= run_double(in, double_steps_a_frame);
     if (!refined && !in.changed) return false;
     draw(in);
-    in.changed = false;
+    // a double orbit still running on wants more frames, as a change does
+    in.changed = double_due(in);
     return true;
 }
 

@@ -44,8 +44,6 @@ struct Inspector {
     bool escaped = false;
     uint64_t escape_step = 0;
     CycleSearch cycle;
-    bool plot_known = false; // the program's mapping to the screen, for the double orbit
-    PlotMapping plot{};
     DoubleOrbit double_orbit;
 
     JuliaProgress julia;
@@ -93,15 +91,14 @@ bool inspector_open(Inspector& inspector, std::string* error,
 void inspector_set_colours(Inspector& inspector, const int16_t* colours_by_age,
                            const uint32_t* palette, int colours);
 // One sample of the program's orbit: after each step, and with n = 0 at each
-// restart. Costs a copy and a comparison.
+// restart, which brings the screen's mapping. Costs a copy and a comparison,
+// and until the double orbit parts from it, a step of that.
 void inspector_feed(Inspector& inspector, const OrbitSample& sample);
-// The program's mapping to the screen; the double orbit starts with the next restart.
-void inspector_set_plot(Inspector& inspector, const PlotMapping& plot);
 // The k-th newest point kept (k < the points kept), z at step newest_n - k.
 const OrbitPoint& inspector_point(const Inspector& inspector, int k);
-// Once a frame: refines the Julia set by one pass (without threads, by what
-// fits in a part of the frame) and redraws the picture when anything
-// changed. True when it did.
+// Once a frame: refines the Julia set by what fits in a part of the frame,
+// runs the double orbit on by a fraction of a millisecond's steps, and
+// redraws the picture when anything changed. True when it did.
 bool inspector_update(Inspector& inspector);
 // Refines the Julia set to full resolution, runs the double orbit as far as
 // it goes and redraws: the last picture.

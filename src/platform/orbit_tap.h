@@ -5,12 +5,21 @@
 
 #include <cstdint>
 
+// The program's mapping from the plane to its screen: column across * re +
+// midx and row midy - diff * im, truncated; a point on or beyond the plot
+// area's border (x1, y1, x2, y2) has escaped.
+struct PlotMapping {
+    int16_t across, midx, midy, diff;
+    int16_t x1, y1, x2, y2;
+};
+
 struct OrbitSample {
     uint64_t restart; // numbered by orbit_tap from 1; the program passes 0
     uint64_t n;       // the step: 0 at a restart, where z = c
     double c_re, c_im, z_re, z_im;
-    int16_t column, row; // the pixel the step reached
-    bool escaped;        // it lies on or beyond the border of the plot area
+    int16_t column, row;               // the pixel the step reached
+    bool escaped;                      // it lies on or beyond the border of the plot area
+    const PlotMapping* plot = nullptr; // at a restart, the screen's mapping
 };
 
 extern bool orbit_tap_on;             // the program builds a sample only when set

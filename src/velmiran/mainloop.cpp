@@ -21,13 +21,22 @@ static void centretext(const char* text, int16_t y) {
     outtextxy(static_cast<int16_t>(nowimage.midx - textwidth(string) / 2), y, string);
 }
 
-// z_0 = c, where the orbit starts; it has escaped already when c lies
-// where onestep would take no step.
+// z_0 = c, where the orbit starts, with the screen's mapping; it has escaped
+// already when c lies where onestep would take no step.
 static void tapstart(ORBPNT cqhead, const CMPLX* center) {
     const IMAGE& im = nowimage;
     int16_t px = cqhead->x2, py = cqhead->y2;
     bool inside = im.x1 < px && px < im.x2 && im.y1 < py && py < im.y2;
-    orbit_tap({0, 0, center->real, center->imag, center->real, center->imag, px, py, !inside});
+    const PlotMapping plot{static_cast<int16_t>(im.diff * im.xfact),
+                           im.midx,
+                           im.midy,
+                           im.diff,
+                           im.x1,
+                           im.y1,
+                           im.x2,
+                           im.y2};
+    orbit_tap(
+        {0, 0, center->real, center->imag, center->real, center->imag, px, py, !inside, &plot});
 }
 
 void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {

@@ -39,8 +39,9 @@ PlotMapping plot_of(const IMAGE& im) {
 uint64_t feed_program_orbit(Inspector& in, CMPLX c, uint64_t limit) {
     const IMAGE im = vga_image();
     const PlaneMap<extended> map = planemapof<extended>(&im);
+    const PlotMapping plot = plot_of(im);
     CMPLX z = c;
-    inspector_feed(in, OrbitSample{1, 0, c.real, c.imag, z.real, z.imag, 0, 0, false});
+    inspector_feed(in, OrbitSample{1, 0, c.real, c.imag, z.real, z.imag, 0, 0, false, &plot});
     for (uint64_t n = 1; n <= limit; ++n) {
         z = orbitsquare<extended>(z, c);
         const int16_t x = columnof(map, z.real), y = rowof(map, z.imag);
@@ -72,7 +73,6 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(inspector_open(in, &error)) << error;
-        inspector_set_plot(in, plot_of(vga_image()));
     }
     Inspector in;
 };
@@ -146,12 +146,16 @@ TEST_F(DoubleOrbitTest, FollowsTheExactOrbitUntilItPartsThenRunsItsOwn) {
     EXPECT_EQ(r.double_escape_step, 0u);
 }
 
-TEST(DoubleOrbitWithoutPlot, IsNotFollowedWithoutTheProgramsMapping) {
+TEST(DoubleOrbitWithoutPlot, IsNotFollowedWithoutTheProgramsMappingOrFromAStepMissed) {
     Inspector in;
     std::string error;
     ASSERT_TRUE(inspector_open(in, &error)) << error;
     inspector_feed(in, OrbitSample{1, 0, -1, 0, -1, 0, 0, 0, false});
     inspector_feed(in, OrbitSample{1, 1, -1, 0, 0, 0, 0, 0, false});
+    EXPECT_FALSE(inspector_read(in).double_known);
+    // the inspector came in late: no z_0 = c to start from
+    const PlotMapping plot{155, 319, 233, 155, 0, 0, 639, 467};
+    inspector_feed(in, OrbitSample{2, 7, -1, 0, -1, 0, 0, 0, false, &plot});
     EXPECT_FALSE(inspector_read(in).double_known);
 }
 
