@@ -95,7 +95,7 @@ describe('the inspector', () => {
 
     await page.uncheck('#inspector-on');
     assert.equal(await page.isVisible('#inspector'), false);
-    assert.doesNotMatch(page.url(), /inspector/);
+    assert.doesNotMatch(new URL(page.url()).search, /inspector/);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
     const views = (await state(page)).views;
     await pressAndSettle(page, 's');
