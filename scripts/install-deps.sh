@@ -33,4 +33,17 @@ locale -a | grep -qix de_DE.utf8 || $SUDO localedef -i de_DE -c -f UTF-8 de_DE.U
 # The browser tests' driver (playwright-core, which drives Debian's chromium
 # and downloads no browser), exactly as the committed lock file has it.
 cd "$(dirname "$0")/.."
-[ -d node_modules/playwright-core ] || npm ci --no-fund --no-audit
+need=$(sed -n 's/.*"node": *">=\([0-9]*\)".*/\1/p' package.json)
+have=$(node -p 'process.versions.node' 2>/dev/null) || {
+    echo "install-deps: no node on the PATH; the browser tests need Node.js $need or newer" >&2
+    exit 1
+}
+if [ "${have%%.*}" -lt "$need" ]; then
+    echo "install-deps: $(command -v node) is Node.js $have; the browser tests need $need or newer" \
+        "(Debian bookworm's nodejs is 18)" >&2
+    exit 1
+fi
+# A checkout made before the lock file moved has another release installed.
+locked=$(node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
+installed=$(node -p "require('./node_modules/playwright-core/package.json').version" 2>/dev/null) || true
+[ "$installed" = "$locked" ] || npm ci --no-fund --no-audit

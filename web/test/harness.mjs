@@ -4,11 +4,11 @@
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { delimiter, dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
-export const root = resolve(import.meta.dirname, '../..');
+export const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const nativeBuild = resolve(root, process.env.VELMIRAN_BUILD || 'build');
 export const webBuild = resolve(root, process.env.VELMIRAN_WEB_BUILD || 'build-web');
 
