@@ -1,9 +1,10 @@
 // Runs a whole program headless from arbitrary bytes. The first byte picks the
 // screen (VGA, EGA or CGA of the standard build, or the high-resolution build),
-// the rest become a key script of key codes, waits, clicks and drags. Every
-// call the program makes is followed through the trace. At each key call the
-// switches must hold their allowed values, a pointer action that moved c must
-// have come from the plot area, and the screen must equal a copy drawn by
+// the rest become a key script of key codes, waits, clicks, drags and typed
+// c. Every call the program makes is followed through the trace. At each key
+// call the switches must hold their allowed values, a pointer action that
+// moved c must have come from the plot area, a typed c must read back, and the
+// screen must equal a copy drawn by
 // replaying the calls onto a canvas with a wide margin all round: clipping at
 // the real screen's edges has to leave exactly the pixels inside them, so a
 // write that wraps into the next row or lands anywhere else shows up even
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,15 +64,16 @@ constexpr size_t key_count = sizeof keys / sizeof keys[0];
 constexpr uint32_t pass_budget = 4000;
 
 // Two bytes a token: below 0xC0 a key of the table with a repeat count,
-// below 0xF0 a wait, below 0xF8 a raw key code from the next two bytes, else a
-// click or a drag at the pixel the next two bytes pick, on the screen or up
-// to 16 pixels off it.
+// below 0xF0 a wait, below 0xF8 a raw key code from the next two bytes, below
+// 0xFE a click or a drag at the pixel the next two bytes pick, on the screen or
+// up to 16 pixels off it, else a typed c that the next two bytes pick, off the
+// keys' grid and up to twice the plot area's reach.
 std::string keyscript(const Screen& screen, const uint8_t* data, size_t size) {
     std::string script;
     uint32_t left = pass_budget;
     for (size_t i = 0; i + 1 < size && left > 0; i += 2) {
         const uint8_t a = data[i], b = data[i + 1];
-        char token[32];
+        char token[64];
         uint32_t count;
         if (a < 0xC0) {
             count = std::min((1u + (b & 15u)) << (b >> 6), left);
@@ -82,6 +85,12 @@ std::string keyscript(const Screen& screen, const uint8_t* data, size_t size) {
             if (i + 3 >= size) break;
             count = 1;
             std::snprintf(token, sizeof token, "0x%02X%02X ", b, data[i + 2]);
+            i++;
+        } else if (a >= 0xFE) {
+            if (i + 3 >= size) break;
+            count = 1;
+            const double re = (b - 128) / 30.0, im = (data[i + 2] - 128) / 45.0;
+            std::snprintf(token, sizeof token, "c:%.17g,%.17g ", re, im);
             i++;
         } else {
             if (i + 3 >= size) break;
@@ -352,6 +361,16 @@ void checkpointer(const char* line) {
     if (!ongrid(real) && !ongrid(imag)) fail("c is off the grid of the step %a: %s", STEP, line);
 }
 
+// A typed c: numbers that read back, finite.
+void checktypedc(const char* line) {
+    char* end = nullptr;
+    const double real = std::strtod(line + 6, &end);
+    if (!startswith(end, ", ")) fail("cannot read: %s", line);
+    const double imag = std::strtod(end + 2, &end);
+    if (std::strcmp(end, ")") != 0 || !std::isfinite(real) || !std::isfinite(imag))
+        fail("cannot read: %s", line);
+}
+
 void follow(const char* line) {
     if (startswith(line, "initgraph(")) {
         const char* result = line;
@@ -363,6 +382,8 @@ void follow(const char* line) {
         replay.open = false;
     } else if (startswith(line, "pointer(")) {
         checkpointer(line);
+    } else if (startswith(line, "set_c(")) {
+        checktypedc(line);
     } else if (startswith(line, "keystruck(") || startswith(line, "pressedkey(")) {
         // the screen the run works on, once the CGA adapter has been reopened
         const Framebuffer& fb = framebuffer();

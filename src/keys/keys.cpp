@@ -15,6 +15,6 @@ int16_t pressedkey(void) {
     return static_cast<int16_t>(code);
 }
 
-bool takepointer(int* x, int* y) { return platform_take_pointer(x, y); }
+bool takepointer(PointerAction* action) { return platform_take_pointer(action); }
 
 bool awaitinput(void) { return platform_await_input(); }

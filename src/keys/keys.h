@@ -13,8 +13,8 @@ int16_t pressedkey(void); // the code of the next key: scan code high, character
 // A pointer action waits: the pointer at a screen pixel with the left button
 // down. The main loop asks once a pass, before its keys.
 inline bool pointerwaiting(void) { return platform_pointer_waiting(); }
-// The oldest pointer action's pixel; false when none waits.
-bool takepointer(int* x, int* y);
+// The oldest pointer action, a pixel or a typed c; false when none waits.
+bool takepointer(PointerAction* action);
 // Waits until a key or a pointer action waits: true for a key, which stays
 // for pressedkey; false for a pointer action, which stays for takepointer.
 bool awaitinput(void);

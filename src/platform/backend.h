@@ -58,15 +58,18 @@ enum class InputKind : uint8_t {
     pointer_move, // the pointer moved to x, y with the left button held
     pointer_up,   // the left button came up at x, y
     wheel,        // the wheel turned: steps > 0 away from the user
+    set_c,        // c typed as re + im i (the page's c field): the program moves c there
+    pace,         // a pace control: steps holds automatic mode's steps a second, 0 full speed
     closed,       // the user closed the window: the run ends, status 0
     lost_display, // the display went away: the run ends, status 1
 };
 
 struct Input {
     InputKind kind = InputKind::none;
-    uint16_t code = 0; // key
-    int x = 0, y = 0;  // pointer: the screen pixel under the pointer, may lie off the screen
-    int steps = 0;     // wheel
+    uint16_t code = 0;     // key
+    int x = 0, y = 0;      // pointer: the screen pixel under the pointer, may lie off the screen
+    int steps = 0;         // wheel, pace
+    double re = 0, im = 0; // set_c
 };
 
 struct Backend {

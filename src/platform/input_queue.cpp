@@ -7,7 +7,8 @@ Input& at(InputQueue& queue, int n) {
 }
 
 bool is_pointer(const Input& input) {
-    return input.kind == InputKind::pointer_down || input.kind == InputKind::pointer_move;
+    return input.kind == InputKind::pointer_down || input.kind == InputKind::pointer_move ||
+           input.kind == InputKind::set_c;
 }
 
 // The position of the oldest input that is_wanted takes, or -1.
@@ -55,11 +56,9 @@ bool input_queue_take_key(InputQueue& queue, uint16_t* code) {
     return true;
 }
 
-bool input_queue_take_pointer(InputQueue& queue, int* x, int* y) {
+bool input_queue_take_pointer(InputQueue& queue, Input* action) {
     if (queue.pointer_actions == 0) return false;
-    Input taken = remove(queue, oldest(queue, is_pointer));
-    *x = taken.x;
-    *y = taken.y;
+    *action = remove(queue, oldest(queue, is_pointer));
     --queue.pointer_actions;
     return true;
 }

@@ -20,14 +20,15 @@ struct InputQueue {
     int pointer_actions = 0; // of count, the pointer actions
 };
 
-// Queues a key, a press of the left button or a move with it held; any other
-// input is not the program's to read, and is not queued. A move replaces a move
-// still waiting behind the other pointer actions, so a drag faster than the
-// program leaves one action, the pointer's latest place.
+// Queues a key, a press of the left button, a move with it held, or a typed c,
+// which counts as a pointer action so that it keeps its turn among the clicks;
+// any other input is not the program's to read, and is not queued. A move
+// replaces a move still waiting behind the other pointer actions, so a drag
+// faster than the program leaves one action, the pointer's latest place.
 void input_queue_push(InputQueue& queue, const Input& input);
 
 // The oldest key's code; false when none waits.
 bool input_queue_take_key(InputQueue& queue, uint16_t* code);
-// The oldest pointer action's screen pixel (it may lie off the screen); false
-// when none waits.
-bool input_queue_take_pointer(InputQueue& queue, int* x, int* y);
+// The oldest pointer action (a pixel, which may lie off the screen, or a typed
+// c); false when none waits.
+bool input_queue_take_pointer(InputQueue& queue, Input* action);

@@ -1,6 +1,8 @@
 #include "keyscript.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -124,6 +126,47 @@ const char* parse_pointer(const std::string& place, ScriptStep* step) {
     return ok ? nullptr : "a click or drag is click:X,Y or drag:X,Y, from -32768 to 32767";
 }
 
+// Digits, then an optional point and digits, at least one digit in all.
+size_t decimal_digits(const std::string& text, size_t at) {
+    size_t start = at, digits = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) ++digits;
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+            ++digits;
+    return digits ? at - start : 0;
+}
+
+// The grammar is checked here, so that strtod never sees its other forms (hex,
+// inf, nan); strtod rounds to the nearest double.
+bool parse_decimal(const std::string& text, double* value) {
+    size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    size_t mantissa = decimal_digits(text, at);
+    if (mantissa == 0) return false;
+    at += mantissa;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        size_t exponent = ++at;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+        if (at == exponent || !std::isdigit(static_cast<unsigned char>(text[at - 1]))) return false;
+    }
+    if (at != text.size()) return false;
+    double v = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(v)) return false;
+    *value = v + 0.0; // -0 would show on the status line as "-0.00000000"
+    return true;
+}
+
+const char* parse_set_c(const std::string& text, ScriptStep* step) {
+    step->wait = false;
+    step->key = 0;
+    step->count = 1;
+    step->pointer = true;
+    step->set_c = true;
+    return parse_typed_c(text, &step->re, &step->im)
+               ? nullptr
+               : "c is c:RE,IM, two decimal numbers such as c:-0.75,0.1";
+}
+
 const char* parse_token(const std::string& token, ScriptStep* step) {
     // A repeat is split off at the last '*' when only digits follow it and a
     // key comes before it, so "*" alone and "KP*" stay keys.
@@ -143,12 +186,32 @@ const char* parse_token(const std::string& token, ScriptStep* step) {
         if (key_text != token) return "a click or drag takes no repeat count";
         return parse_pointer(key_text.substr(key_text.find(':') + 1), step);
     }
+    if (starts_with_nocase(key_text, "c:")) {
+        if (key_text != token) return "c: takes no repeat count";
+        return parse_set_c(key_text.substr(2), step);
+    }
     step->wait = false;
     step->count = count;
     return parse_key(key_text, &step->key);
 }
 
 } // namespace
+
+bool parse_typed_c(const std::string& text, double* re, double* im) {
+    size_t comma = text.find(',');
+    return comma != std::string::npos && parse_decimal(text.substr(0, comma), re) &&
+           parse_decimal(text.substr(comma + 1), im);
+}
+
+void script_set_c_first(KeyScript* script, double re, double im) {
+    ScriptStep step{false, 0, 1};
+    step.pointer = step.set_c = true;
+    step.re = re;
+    step.im = im;
+    script->steps.insert(script->steps.begin(), step);
+    script->at = 0;
+    script->left = 1;
+}
 
 bool parse_key_script(const std::string& text, KeyScript* script, std::string* error) {
     *script = KeyScript{};
@@ -182,9 +245,11 @@ void script_advance(KeyScript* script) {
 void script_take_pointer(KeyScript* script, InputQueue& queue) {
     const ScriptStep& step = script->steps[script->at];
     Input press;
-    press.kind = InputKind::pointer_down;
+    press.kind = step.set_c ? InputKind::set_c : InputKind::pointer_down;
     press.x = step.x;
     press.y = step.y;
+    press.re = step.re;
+    press.im = step.im;
     input_queue_push(queue, press);
     script_advance(script);
 }

@@ -19,6 +19,9 @@ struct ScriptStep {
     // down, once; it takes a poll that finds no key.
     bool pointer = false;
     int16_t x = 0, y = 0;
+    // c:RE,IM, a pointer step too: c set to re + im i, off the grid if so written.
+    bool set_c = false;
+    double re = 0, im = 0;
 };
 
 struct KeyScript {
@@ -29,6 +32,14 @@ struct KeyScript {
 
 // On a bad token: false, with *error naming it: token 3 "Foo": unknown key name
 bool parse_key_script(const std::string& text, KeyScript* script, std::string* error);
+
+// RE,IM as c:RE,IM and --c write it: two decimal numbers, each an optional
+// sign, digits with an optional point, an optional exponent ("-0.75,1e-3"),
+// read as the nearest doubles. False for anything else, or beyond a double.
+bool parse_typed_c(const std::string& text, double* re, double* im);
+
+// A script that sets c first, as --c does.
+void script_set_c_first(KeyScript* script, double re, double im);
 
 void script_advance(KeyScript* script);
 

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "keyscript.h"
+#include "trace.h"
+
 namespace {
 
 enum class OptionId {
@@ -20,7 +23,8 @@ enum class OptionId {
     orbit_csv,
     rate,
     inspector,
-    inspector_png
+    inspector_png,
+    c
 };
 
 struct OptionSpec {
@@ -47,6 +51,7 @@ constexpr OptionSpec option_specs[] = {
     {"--rate", OptionId::rate, true},
     {"--inspector", OptionId::inspector, false},
     {"--inspector-png", OptionId::inspector_png, true},
+    {"--c", OptionId::c, true},
 };
 
 const OptionSpec* find_option(const std::string& name, bool svga_build) {
@@ -157,6 +162,14 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
     case OptionId::orbit_csv: options->orbit_csv_path = value; break;
     case OptionId::inspector: options->inspector = true; break;
     case OptionId::inspector_png: options->inspector_png_path = value; break;
+    case OptionId::c:
+        if (!parse_typed_c(value, &options->c_re, &options->c_im)) {
+            *error = "--c takes RE,IM, two decimal numbers such as -0.75,0.1, not " +
+                     trace_quote(value.c_str());
+            return false;
+        }
+        options->c_given = true;
+        break;
     }
     return true;
 }
@@ -230,9 +243,9 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--headless] [--keys SCRIPT | --keys-file FILE] [--png FILE]"
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
-    return usage +
-           " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
-           " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--help] [--version]\n";
+    return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
+                   " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--c RE,IM] [--help]"
+                   " [--version]\n";
 }
 
 std::string full_usage(const char* name, bool svga_build, bool has_window) {
@@ -273,6 +286,7 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
              "  --inspector        the inspector in a second window: the Julia set of c with the\n"
              "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
              "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
+             "  --c RE,IM          start at c = RE + IM i, as the token c:RE,IM first\n"
              "  -h, --help         show this text\n"
              "  --version          show the version\n"
              "\n"
@@ -300,6 +314,7 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
              "  wait:N               the next N polls for a key find none\n"
              "  click:X,Y            a left click on screen pixel X,Y (0,0 the top left)\n"
              "  drag:X,Y             the pointer moved to X,Y with the button held\n"
+             "  c:RE,IM              c set to RE + IM i exactly (c:-0.75,0.1), and restart\n"
              "Headless, the run ends when the script does; in a window a key typed ends the\n"
              "script at once. --scale, --fullscreen and --inspector need the window: they are\n"
              "refused with --headless. An output FILE of - is standard output.\n";

@@ -23,6 +23,8 @@ struct Options {
     uint32_t rate = 0;      // automatic steps a second at most; 0: as fast as the machine goes
     bool inspector = false; // the inspector in a second window
     std::string inspector_png_path; // empty: the inspector's picture is not saved
+    bool c_given = false;           // --c: c set before the key script, as c:RE,IM
+    double c_re = 0, c_im = 0;
 };
 
 constexpr int max_scale = 100;

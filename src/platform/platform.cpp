@@ -134,6 +134,13 @@ void change_pace(int steps) {
     show_title();
 }
 
+// A pace control: any rate the options take, or 0 for full speed.
+void set_pace(int rate) {
+    run.state.rate = rate > 0 ? static_cast<uint32_t>(std::min<int64_t>(rate, max_rate)) : 0;
+    run.step_due = clock_now_ns();
+    show_title();
+}
+
 void end_if_over(void) {
     if (run.lost) {
         platform_report("the display went away");
@@ -259,9 +266,12 @@ bool load_key_script(const Options& options) {
         }
     }
     std::string error;
-    if (parse_key_script(text, &run.script, &error)) return true;
-    platform_report("key script: " + error);
-    return false;
+    if (!parse_key_script(text, &run.script, &error)) {
+        platform_report("key script: " + error);
+        return false;
+    }
+    if (options.c_given) script_set_c_first(&run.script, options.c_re, options.c_im);
+    return true;
 }
 
 // 0, or the status to end with: 2 when an option does not suit the display.
@@ -302,9 +312,18 @@ std::vector<FileUse> run_inputs(const Options& options, const ProgramInfo& info)
 
 bool platform_pointer_waiting(void) { return platform_input.pointer_actions > 0; }
 
-bool platform_take_pointer(int* x, int* y) {
-    return input_queue_take_pointer(platform_input, x, y);
+bool platform_take_pointer(PointerAction* action) {
+    Input taken;
+    if (!input_queue_take_pointer(platform_input, &taken)) return false;
+    action->typed = taken.kind == InputKind::set_c;
+    action->x = taken.x;
+    action->y = taken.y;
+    action->re = taken.re;
+    action->im = taken.im;
+    return true;
 }
+
+uint32_t platform_pace(void) { return run.state.rate; }
 
 void backend_deliver(const Input& input) {
     const bool from_user = input.kind != InputKind::none && input.kind != InputKind::closed &&
@@ -315,6 +334,7 @@ void backend_deliver(const Input& input) {
     }
     switch (input.kind) {
     case InputKind::wheel: change_pace(input.steps); break;
+    case InputKind::pace: set_pace(input.steps); break;
     case InputKind::closed: run.closed = true; break;
     case InputKind::lost_display: run.lost = true; break;
     default: input_queue_push(platform_input, input); break;

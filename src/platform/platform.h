@@ -56,8 +56,18 @@ uint16_t platform_read_key(void); // waits for and removes the next key
 // queue (input_queue.h) beside the display's keys. True while one waits: the
 // main loop asks on every pass.
 bool platform_pointer_waiting(void);
-// The oldest pointer action's screen pixel; false when none waits.
-bool platform_take_pointer(int* x, int* y);
+// A pointer action as the program reads it: the pointer at a screen pixel, or
+// c typed exactly (c:RE,IM in a key script, --c, the page's c field).
+struct PointerAction {
+    bool typed = false;
+    int x = 0, y = 0;      // the pixel, when not typed
+    double re = 0, im = 0; // c, when typed
+};
+// The oldest pointer action; false when none waits.
+bool platform_take_pointer(PointerAction* action);
+// Automatic mode's steps a second at most, 0 at full speed: --rate as the
+// wheel and the pace control have changed it.
+uint32_t platform_pace(void);
 // Waits until a key or a pointer action waits; true for a key, which stays
 // waiting. Throws RunEnded as platform_read_key does.
 bool platform_await_input(void);

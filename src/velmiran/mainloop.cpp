@@ -45,6 +45,7 @@ void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
     cqhead->y2 = planerow(&nowimage, center->imag);
     *curpoint = *center;
     orbcount = 0;
+    escapestep = 0;
     if (orbit_tap_on) tapstart(cqhead, center);
     drawsetout(&nowimage);
     setcolor(14);
@@ -55,17 +56,31 @@ void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
     key = -1;
 }
 
-// The oldest pointer action: c moves to the grid point under the pointer.
-// True when c changed; then, as after a move key, key 0 restarts the orbit.
+// A typed c is taken as written, off the grid too, and restarts the orbit
+// even where c already is.
+static bool typedc(const PointerAction& action, CMPLX* center) {
+    center->real = action.re;
+    center->imag = action.im;
+    if (trace_file)
+        trace_line("set_c(%s, %s)", trace_double(center->real).c_str(),
+                   trace_double(center->imag).c_str());
+    return true;
+}
+
+// The oldest pointer action: c moves to the grid point under the pointer, or
+// to a typed c. True when c changed; then, as after a move key, key 0
+// restarts the orbit.
 static bool pointeraction(CMPLX* center) {
-    int x, y;
+    PointerAction action;
+    if (!takepointer(&action)) return false;
+    if (action.typed) return typedc(action, center);
     CMPLX pointed = *center;
-    if (!takepointer(&x, &y) || !pointtoplane(&nowimage, x, y, STEP, &pointed)) return false;
+    if (!pointtoplane(&nowimage, action.x, action.y, STEP, &pointed)) return false;
     if (pointed.real == center->real && pointed.imag == center->imag) return false;
     *center = pointed;
     if (trace_file)
-        trace_line("pointer(%d, %d) -> %s, %s", x, y, trace_double(center->real).c_str(),
-                   trace_double(center->imag).c_str());
+        trace_line("pointer(%d, %d) -> %s, %s", action.x, action.y,
+                   trace_double(center->real).c_str(), trace_double(center->imag).c_str());
     return true;
 }
 

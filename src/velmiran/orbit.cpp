@@ -15,6 +15,7 @@ int16_t ManualShow = -1;
 int8_t LINES = -1;
 double STEP = 0.001953125;
 uint64_t orbcount = 0;
+uint64_t escapestep = 0;
 char string[128];
 int16_t maxcol = 0;
 int16_t linsize = 12;
@@ -76,6 +77,7 @@ static void formatcount(const char (&label)[N], uint64_t count) {
 }
 
 static void reportescape(const IMAGE* impnt) {
+    if (escapestep == 0) escapestep = orbcount + 1;
     ringbells("\a\a");
     formatcount("Orbit out at: ", orbcount + 1);
     bar(static_cast<int16_t>(impnt->maxx - textwidth(string)), impnt->maxy, impnt->maxx,

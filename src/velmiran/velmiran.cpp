@@ -50,11 +50,14 @@ static bool opengraphics(const ProgramInfo& info) {
 static int standardwidth(Adapter adapter) { return adapter == Adapter::cga ? 320 : 640; }
 static int svgawidth(Adapter) { return 1024; }
 
+CMPLX nowcenter;
+
 // Start-up, then the main loop; returns -1 after Esc, 1 when it cannot run.
 static int explore(const ProgramInfo& info) {
     ManualShow = -1;
     nowimage = NOIMAGE;
-    CMPLX center = {0.0, 0.0};
+    CMPLX& center = nowcenter;
+    center = {0.0, 0.0};
     CMPLX curpoint = center;
     STEP = 0.001953125;
     if (!opengraphics(info)) return 1;

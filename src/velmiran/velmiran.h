@@ -35,7 +35,11 @@ extern int16_t ManualShow; // 0: automatic stepping
 extern int8_t LINES;       // 0: the trail as points
 extern double STEP;        // how far the cursor keys move c
 extern uint64_t orbcount;  // steps since the restart
-extern char string[128];   // shared by the title, help, counter and escape texts
+// The step at which the orbit left the plot area since the restart, 0 while it
+// has not: with nowcenter, what the page shows and links beside the screen.
+extern uint64_t escapestep;
+extern CMPLX nowcenter;  // c, where the main loop keeps it
+extern char string[128]; // shared by the title, help, counter and escape texts
 extern int16_t maxcol;
 extern int16_t linsize;
 // The ring buildring made last. It is never freed; this keeps it reachable

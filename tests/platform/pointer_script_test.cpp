@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "input_queue.h"
@@ -35,11 +36,18 @@ Input key_input(uint16_t code) {
     return input;
 }
 
+bool take_place(Place* place) {
+    Input action;
+    if (!input_queue_take_pointer(queue, &action)) return false;
+    *place = {action.x, action.y};
+    return true;
+}
+
 // Every pointer action the queue holds, oldest first; none is left afterwards.
 std::vector<Place> drained(void) {
     std::vector<Place> places;
     Place place{};
-    while (input_queue_take_pointer(queue, &place.x, &place.y)) places.push_back(place);
+    while (take_place(&place)) places.push_back(place);
     EXPECT_EQ(queue.pointer_actions, 0);
     return places;
 }
@@ -70,11 +78,11 @@ TEST_F(PointerQueue, PressesWaitInOrderAndTheCountSaysSo) {
     EXPECT_EQ(queue.pointer_actions, 1);
     press(-3, 40000);
     Place place{};
-    ASSERT_TRUE(input_queue_take_pointer(queue, &place.x, &place.y));
+    ASSERT_TRUE(take_place(&place));
     EXPECT_EQ(place, Place({1, 2}));
     EXPECT_EQ(queue.pointer_actions, 1);
     EXPECT_EQ(drained(), std::vector<Place>({{-3, 40000}}));
-    EXPECT_FALSE(input_queue_take_pointer(queue, &place.x, &place.y));
+    EXPECT_FALSE(take_place(&place));
 }
 
 // A drag faster than the program leaves its latest place only, but never
@@ -203,6 +211,75 @@ TEST_F(PointerQueue, TheWaitForInputLeavesAKeyInTheScript) {
     ASSERT_TRUE(script_take_key(&script, queue, &key));
     EXPECT_EQ(key, 0x011B);
     EXPECT_FALSE(script_next_input(&script, queue));
+}
+
+// c:RE,IM reads each part as the nearest double, as the trace prints it back.
+TEST(TypedCParse, ReadsTheNearestDoubles) {
+    const struct {
+        const char* text;
+        double re, im;
+    } cases[] = {
+        {"c:-0.75,0.1", -0.75, 0.1},
+        {"C:1e-3,-2.5E+2", 0.001, -250.0},
+        {"c:.5,5.", 0.5, 5.0},
+        {"c:+0.25,-0", 0.25, 0.0},
+        {"c:0.30000000000000004,0.1000000000000000055511151231257827", 0.30000000000000004, 0.1},
+        {"c:-1.3671875,0.017578125", -1.3671875, 0.017578125},
+        {"c:123456789e-20,4.9e-324", 123456789e-20, 4.9e-324},
+    };
+    for (const auto& c : cases) {
+        KeyScript script = script_of(c.text);
+        ASSERT_EQ(script.steps.size(), 1u) << c.text;
+        const ScriptStep& step = script.steps[0];
+        EXPECT_TRUE(step.pointer && step.set_c) << c.text;
+        EXPECT_EQ(step.re, c.re) << c.text;
+        EXPECT_EQ(step.im, c.im) << c.text;
+        EXPECT_FALSE(c.im == 0 && std::signbit(step.im)) << c.text; // -0 would show as "-0.0"
+    }
+}
+
+TEST(TypedCParse, NamesABadC) {
+    const char* const why = "c is c:RE,IM, two decimal numbers such as c:-0.75,0.1";
+    const char* const bad[] = {"c:",      "c:1",     "c:1,",      "c:,1",      "c:1,2,3",
+                               "c:inf,0", "c:0,nan", "c:0x1p3,0", "c:1e999,0", "c:0,-1e400",
+                               "c:1e,0",  "c:1e+,0", "c:.,0",     "c:1..2,0",  "c:+-1,0",
+                               "c:1;2",   "c:1,2i",  "c:١,٢"};
+    for (const char* text : bad) {
+        KeyScript script;
+        std::string error;
+        EXPECT_FALSE(parse_key_script(std::string("s ") + text, &script, &error)) << text;
+        EXPECT_EQ(error.rfind(std::string("token 2 \""), 0), 0u) << error;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+    }
+    KeyScript script;
+    std::string error;
+    EXPECT_FALSE(parse_key_script("c:1,2*3", &script, &error));
+    EXPECT_EQ(error, "token 1 \"c:1,2*3\": c: takes no repeat count");
+}
+
+// A typed c waits among the clicks in its turn, and --c goes before the script.
+TEST_F(PointerQueue, ATypedCKeepsItsTurnAmongTheClicks) {
+    KeyScript script = script_of("click:1,2 c:-0.75,0.1 drag:3,4 s");
+    script_set_c_first(&script, 0.5, -0.25);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(script_poll(&script, queue), ScriptPoll::no_key);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::key);
+    const struct {
+        bool typed;
+        int x, y;
+        double re, im;
+    } expected[] = {{true, 0, 0, 0.5, -0.25},
+                    {false, 1, 2, 0, 0},
+                    {true, 0, 0, -0.75, 0.1},
+                    {false, 3, 4, 0, 0}};
+    for (const auto& e : expected) {
+        Input action;
+        ASSERT_TRUE(input_queue_take_pointer(queue, &action));
+        EXPECT_EQ(action.kind == InputKind::set_c, e.typed);
+        EXPECT_EQ(Place({action.x, action.y}), Place({e.x, e.y}));
+        EXPECT_EQ(action.re, e.re);
+        EXPECT_EQ(action.im, e.im);
+    }
+    EXPECT_EQ(queue.pointer_actions, 0);
 }
 
 } // namespace
