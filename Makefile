@@ -4,28 +4,58 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 WEB_BUILD ?= build-web
 
-.PHONY: all deps configure build run test bench soak fuzz test-aarch64 clean web web-serve web-test
+PREFIX ?= $(HOME)/.local
+# The builds' own makes say nothing of the directories they enter.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all deps deps-run deps-web configure configure-programs build programs run install test \
+	bench soak fuzz test-aarch64 clean web web-serve web-test
 
 all: build
 
+# Three sets of Debian packages: the programs', the tests' as well, and the
+# browser tests' driver from the lock file besides (scripts/install-deps.sh).
+deps-run:
+	@scripts/install-deps.sh run
+
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh test
+
+deps-web:
+	@scripts/install-deps.sh all
+
+# A new build tree for the programs alone goes without the tests, whose
+# packages make run does not install; a tree that has them keeps them.
+configure-programs: deps-run
+	@cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) \
+	    $(CMAKE_FLAGS) >/dev/null
+
+programs: configure-programs
+	@cmake --build $(BUILD) -j $(JOBS) --target velmiran velmiran-svga
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The program ends with 255 after Esc, its usual way out, and 0 when its
 # window is closed: both are success.
-run: build
+run: programs
 	@$(BUILD)/velmiran $(ARGS); status=$$?; [ $$status -eq 0 ] || [ $$status -eq 255 ] || exit $$status
+
+# The programs and the driver file under PREFIX (bin, share/velmiran), where
+# the installed programs look for it.
+install: deps-run
+	@cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) \
+	    -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target velmiran velmiran-svga
+	@cmake --install $(BUILD)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build web
+bench: deps-web build web
 	$(BUILD)/velmiran_bench --benchmark_min_time=0.2
 	$(BUILD)/julia_bench --benchmark_min_time=0.2
 	bench/floor.sh $(BUILD)
@@ -54,7 +84,7 @@ web-serve: web
 	node web/serve.mjs $(WEB_BUILD)
 
 # The pages in headless Chromium and the node build, against the native program.
-web-test: web build
+web-test: deps-web web build
 	VELMIRAN_BUILD=$(BUILD) VELMIRAN_WEB_BUILD=$(WEB_BUILD) node --test web/test/
 # The 64-bit ARM cross build in build-aarch64, headless, its tests run under qemu.
 test-aarch64: deps

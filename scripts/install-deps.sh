@@ -1,17 +1,31 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need; skips what is there.
+# Installs the Debian packages a set of targets needs; skips what is there.
+# Usage: install-deps.sh [run|test|all]
+#   run   what building and running the two programs needs (make run, make install)
+#   test  that and what the tests, the benchmarks and the other builds need
+#   all   that and the browser tests' driver from the lock file (the default)
 set -e
-PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev hershey-fonts-data
-libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time
-libgif-dev locales
-clang libclang-rt-14-dev valgrind
-clang-format
-libfreetype-dev fonts-dejavu-core
+set_name=${1:-all}
+case $set_name in
+run | test | all) ;;
+*)
+    echo "usage: install-deps.sh [run|test|all]" >&2
+    exit 2
+    ;;
+esac
+
+PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
+libfreetype-dev fonts-dejavu-core hershey-fonts-data"
+if [ "$set_name" != run ]; then
+    PACKAGES="$PACKAGES
+libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time locales
+clang libclang-rt-14-dev valgrind clang-format
 g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgif-dev:arm64 libstdc++6:arm64
 libfreetype-dev:arm64
 emscripten chromium nodejs"
-# Debian's nodejs comes without npm; a Node.js that brings its own conflicts with it.
-command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
+    # Debian's nodejs comes without npm; a Node.js that brings its own conflicts with it.
+    command -v npm >/dev/null 2>&1 || PACKAGES="$PACKAGES npm"
+fi
 
 missing=""
 for p in $PACKAGES; do
@@ -22,13 +36,18 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 if [ -n "$missing" ]; then
     echo "installing:$missing"
     # The 64-bit ARM cross build takes its libraries from Debian's arm64 packages.
-    dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
+    if [ "$set_name" != run ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        $SUDO dpkg --add-architecture arm64
+    fi
     $SUDO apt-get update -q
     # shellcheck disable=SC2086
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 fi
+[ "$set_name" = run ] && exit 0
+
 # The orbit file's tests print under a locale with a decimal comma.
 locale -a | grep -qix de_DE.utf8 || $SUDO localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
+[ "$set_name" = test ] && exit 0
 
 # The browser tests' driver (playwright-core, which drives Debian's chromium
 # and downloads no browser), exactly as the committed lock file has it.

@@ -5,9 +5,9 @@
 source_dir=$1
 build_dir=$2
 
-# -o build: the program is already built; make only runs it.
+# -o programs: the programs are already built; make only runs it.
 run() {
-    make -s -C "$source_dir" -o build run BUILD="$build_dir" ARGS="$1" >/dev/null 2>&1
+    make -s -C "$source_dir" -o programs run BUILD="$build_dir" ARGS="$1" >/dev/null 2>&1
 }
 
 status=0
