@@ -24,7 +24,9 @@ enum class OptionId {
     rate,
     inspector,
     inspector_png,
-    c
+    c,
+    sound,
+    sound_wav
 };
 
 struct OptionSpec {
@@ -52,6 +54,8 @@ constexpr OptionSpec option_specs[] = {
     {"--inspector", OptionId::inspector, false},
     {"--inspector-png", OptionId::inspector_png, true},
     {"--c", OptionId::c, true},
+    {"--sound", OptionId::sound, false},
+    {"--sound-wav", OptionId::sound_wav, true},
 };
 
 const OptionSpec* find_option(const std::string& name, bool svga_build) {
@@ -106,7 +110,8 @@ bool parse_every(const std::string& text, uint32_t* every) {
 
 bool names_a_file(OptionId id) {
     return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace ||
-           id == OptionId::record || id == OptionId::orbit_csv || id == OptionId::inspector_png;
+           id == OptionId::record || id == OptionId::orbit_csv || id == OptionId::inspector_png ||
+           id == OptionId::sound_wav;
 }
 
 // False with *error when the value does not suit the option.
@@ -170,6 +175,8 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
         }
         options->c_given = true;
         break;
+    case OptionId::sound: options->sound = true; break;
+    case OptionId::sound_wav: options->sound_wav_path = value; break;
     }
     return true;
 }
@@ -192,6 +199,11 @@ bool check_combination(const Options& options, bool keys_given, bool keys_file_g
     if (options.headless && options.inspector) {
         *error = "--inspector has no effect with --headless, which opens no window;"
                  " --inspector-png FILE saves its picture";
+        return false;
+    }
+    if (options.headless && options.sound) {
+        *error = "--sound has no effect with --headless, which plays no sound;"
+                 " --sound-wav FILE saves it";
         return false;
     }
     return true;
@@ -244,8 +256,8 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
     return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
-                   " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--c RE,IM] [--help]"
-                   " [--version]\n";
+                   " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--c RE,IM] [--sound]"
+                   " [--sound-wav FILE] [--help] [--version]\n";
 }
 
 std::string full_usage(const char* name, bool svga_build, bool has_window) {
@@ -287,6 +299,10 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
              "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
              "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
              "  --c RE,IM          start at c = RE + IM i, as the token c:RE,IM first\n"
+             "  --sound            play the orbit: a tone a step, its pitch from the angle of z,\n"
+             "                     its loudness from |z|, a falling glide at an escape\n"
+             "  --sound-wav FILE   write that sound to FILE as a 16-bit mono WAV, each step\n"
+             "                     lasting 1/N s with --rate N, else 1/30 s\n"
              "  -h, --help         show this text\n"
              "  --version          show the version\n"
              "\n"
@@ -316,7 +332,7 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
              "  drag:X,Y             the pointer moved to X,Y with the button held\n"
              "  c:RE,IM              c set to RE + IM i exactly (c:-0.75,0.1), and restart\n"
              "Headless, the run ends when the script does; in a window a key typed ends the\n"
-             "script at once. --scale, --fullscreen and --inspector need the window: they are\n"
-             "refused with --headless. An output FILE of - is standard output.\n";
+             "script at once. --scale, --fullscreen, --inspector and --sound need the window:\n"
+             "they are refused with --headless. An output FILE of - is standard output.\n";
     return usage;
 }

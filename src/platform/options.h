@@ -25,6 +25,8 @@ struct Options {
     std::string inspector_png_path; // empty: the inspector's picture is not saved
     bool c_given = false;           // --c: c set before the key script, as c:RE,IM
     double c_re = 0, c_im = 0;
+    bool sound = false;         // the orbit played through the audio device
+    std::string sound_wav_path; // empty: the sound is not saved
 };
 
 constexpr int max_scale = 100;

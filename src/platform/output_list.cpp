@@ -8,6 +8,7 @@
 #include "orbit_csv_output.h"
 #include "platform.h"
 #include "screen_png.h"
+#include "sound_wav_output.h"
 #include "trace_output.h"
 
 namespace {
@@ -41,6 +42,10 @@ const OutputOption output_table[] = {
      [](const Options& o, const int16_t* trail_colours) {
          if (!trail_colours) return std::unique_ptr<Output>();
          return inspector_png_output({o.inspector_png_path, trail_colours});
+     }},
+    {"--sound-wav", &Options::sound_wav_path,
+     [](const Options& o, const int16_t*) {
+         return sound_wav_output({o.sound_wav_path, o.rate ? o.rate : 30});
      }},
 };
 

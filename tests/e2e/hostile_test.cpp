@@ -83,6 +83,18 @@ bool whole_png(const std::string& bytes) {
            bytes.compare(bytes.size() - png_end.size(), png_end.size(), png_end) == 0;
 }
 
+// The header's sizes are the file's, the samples whole 16-bit ones.
+bool whole_wav(const std::string& bytes) {
+    auto size_at = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    return bytes.size() >= 44 && bytes.size() % 2 == 0 && bytes.compare(0, 4, "RIFF") == 0 &&
+           bytes.compare(8, 4, "WAVE") == 0 && size_at(4) == bytes.size() - 8 &&
+           size_at(40) == bytes.size() - 44;
+}
+
 // The signature first and the trailer last.
 bool whole_gif(const std::string& bytes) {
     return bytes.size() > 14 && bytes.compare(0, 6, "GIF89a") == 0 && bytes.back() == ';';
@@ -200,11 +212,12 @@ bool output_grows_to(const std::string& dir, off_t bytes) {
 TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
     const std::string old_png = "an old picture", old_trace = "an old trace\n";
     const std::string old_gif = "GIF89a an old recording", old_csv = "an old orbit\n";
+    const std::string old_wav = "RIFF an old sound";
     const struct {
         const char* what;
         std::vector<int> signals; // sent one right after the other
         bool existing;            // outputs there before the run
-        bool recording = false;   // with --record and --orbit-csv too
+        bool recording = false;   // with --record, --orbit-csv and --sound-wav too
     } cases[] = {
         {"SIGINT", {SIGINT}, false},
         {"SIGTERM", {SIGTERM}, true},
@@ -223,14 +236,16 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
             std::ofstream(dir + "/trace") << old_trace;
             if (c.recording) std::ofstream(dir + "/run.gif") << old_gif;
             if (c.recording) std::ofstream(dir + "/orbit.csv") << old_csv;
+            if (c.recording) std::ofstream(dir + "/orbit.wav") << old_wav;
         }
         // automatic stepping for a long time; the trace shows it has begun
         std::vector<std::string> args = {
             "--headless",        "--keys",  "A wait:1000000000", "--png",
             dir + "/screen.png", "--trace", dir + "/trace"};
         if (c.recording)
-            args.insert(args.end(), {"--record", dir + "/run.gif", "--record-every", "100000",
-                                     "--orbit-csv", dir + "/orbit.csv"});
+            args.insert(args.end(),
+                        {"--record", dir + "/run.gif", "--record-every", "100000", "--orbit-csv",
+                         dir + "/orbit.csv", "--sound-wav", dir + "/orbit.wav"});
         pid_t pid = launch(VELMIRAN_BIN, args, dir);
         EXPECT_TRUE(output_grows_to(dir, 1 << 16)) << "the run did not begin";
         for (int number : c.signals) kill(pid, number);
@@ -243,19 +258,24 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
         std::map<std::string, std::string> files = files_in(dir);
         for (const auto& file : files)
             EXPECT_TRUE(file.first == "screen.png" || file.first == "trace" ||
-                        (c.recording && (file.first == "run.gif" || file.first == "orbit.csv")))
+                        (c.recording && (file.first == "run.gif" || file.first == "orbit.csv" ||
+                                         file.first == "orbit.wav")))
                 << "left: " << file.first;
         std::string png = files.count("screen.png") ? files["screen.png"] : "";
         std::string trace = files.count("trace") ? files["trace"] : "";
         std::string gif = files.count("run.gif") ? files["run.gif"] : "";
         std::string csv = files.count("orbit.csv") ? files["orbit.csv"] : "";
+        std::string wav = files.count("orbit.wav") ? files["orbit.wav"] : "";
         bool old_recordings = c.existing && c.recording;
         if (c.recording && c.signals.size() == 1) {
             EXPECT_TRUE(whole_gif(gif)) << gif.substr(0, 16);
             ASSERT_FALSE(csv.empty());
             EXPECT_EQ(csv.back(), '\n');
             EXPECT_EQ(csv.compare(0, 8, "restart,"), 0);
+            EXPECT_TRUE(whole_wav(wav)) << wav.size() << " bytes";
+            EXPECT_GT(wav.size(), 44u);
         } else if (c.recording) {
+            EXPECT_TRUE(whole_wav(wav) || wav == (old_recordings ? old_wav : ""));
             EXPECT_TRUE(whole_gif(gif) || gif == (old_recordings ? old_gif : ""))
                 << gif.substr(0, 16);
             EXPECT_TRUE(csv == (old_recordings ? old_csv : "") ||

@@ -189,6 +189,34 @@ TEST(ParseOptions, ReadsTheInspectorsOptions) {
     EXPECT_NE(short_usage("velmiran-svga", true).find("[--inspector]"), std::string::npos);
 }
 
+TEST(ParseOptions, ReadsTheSoundOptions) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(
+        parse({"--sound-wav=a.wav", "--sound", "--sound-wav", "b.wav"}, false, &options, &error))
+        << error;
+    EXPECT_TRUE(options.sound);
+    EXPECT_EQ(options.sound_wav_path, "b.wav");
+    const struct {
+        std::vector<const char*> args;
+        const char* error;
+    } bad[] = {
+        {{"--sound=on"}, "option '--sound' takes no value"},
+        {{"--sound-wav"}, "option '--sound-wav' needs a value"},
+        {{"--sound-wav="}, "option '--sound-wav' needs a file name"},
+        {{"--headless", "--sound"},
+         "--sound has no effect with --headless, which plays no sound; --sound-wav FILE saves it"},
+    };
+    for (const auto& c : bad) {
+        EXPECT_FALSE(parse(c.args, false, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_TRUE(parse({"--sound-wav", "a.wav", "--headless"}, true, &options, &error)) << error;
+    for (const char* option : {"--sound", "--sound-wav FILE"})
+        EXPECT_NE(full_usage("velmiran", false).find(std::string("  ") + option), std::string::npos)
+            << option;
+}
+
 TEST(Usage, ListsTheAdapterOnlyInTheStandardBuild) {
     EXPECT_NE(short_usage("velmiran", false).find("--adapter"), std::string::npos);
     EXPECT_EQ(short_usage("velmiran-svga", true).find("--adapter"), std::string::npos);

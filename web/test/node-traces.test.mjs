@@ -105,3 +105,33 @@ test('long runs give the native traces', async () => {
     { program: 'velmiran', keys: 'Home*21 Left*28 Up*9 A wait:1000 Esc', extra: ['--adapter', 'cga'] },
   ], compare, 3);
 });
+
+// The page's sound comes from the same synthesis as --sound-wav: its samples,
+// written by the node build, must be the native file's byte for byte.
+test('the sound of an orbit is the native WAV, byte for byte', async () => {
+  const wav = async (command, keys, extra, name) => {
+    const path = join(scratch, name);
+    const child = spawn(command[0], [...command.slice(1), '--headless', '--keys', keys, ...extra,
+      '--sound-wav', path]);
+    const status = await new Promise((done) => child.on('close', done));
+    const digest = await hashFile(path);
+    const size = readFileSync(path).length;
+    rmSync(path, { force: true });
+    return { status, digest, size };
+  };
+  let count = 0;
+  await inParallel([
+    { keys: 'Left*63 PgUp*11 Up*29 A wait:90', extra: [] },         // the rabbit
+    { keys: 'Right*256 A wait:50', extra: [] },                     // an escape
+    { keys: 'Home*31 Left*28 A wait:3000', extra: ['--rate', '1000'] }, // chaos, one voice
+    { keys: 'Left*96 Down*48 A wait:40 R S S S', extra: ['--rate', '7'] },
+  ], async ({ keys, extra }) => {
+    const n = count++;
+    const [native, node] = await Promise.all([
+      wav([join(nativeBuild, 'velmiran')], keys, extra, `native-${n}.wav`),
+      wav(['node', join(webBuild, 'velmiran-node.js')], keys, extra, `node-${n}.wav`),
+    ]);
+    assert.ok(native.size > 44, `${keys}: no samples`);
+    assert.deepEqual(node, native, `--keys "${keys}" ${extra.join(' ')}`);
+  }, 4);
+});
