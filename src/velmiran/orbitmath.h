@@ -38,8 +38,10 @@ inline CMPLX orbitsquare<softext>(CMPLX z, CMPLX c) {
     std::memcpy(&cibits, &c.imag, sizeof cibits);
     // On the real axis z and c have zero imaginary parts, and the step is one sum.
     const bool realaxis = ((zibits | cibits) << 1) == 0;
-    if (!(softext_normaldouble(zrbits) & softext_normaldouble(crbits) &
-          (realaxis | (softext_normaldouble(zibits) & softext_normaldouble(cibits)))))
+    // All four tested, then combined without a branch between them.
+    const bool zrnormal = softext_normaldouble(zrbits), crnormal = softext_normaldouble(crbits);
+    const bool zinormal = softext_normaldouble(zibits), cinormal = softext_normaldouble(cibits);
+    if (!(zrnormal & crnormal & (realaxis | (zinormal & cinormal))))
         return orbitsquareops<softext>(z, c);
     const softext zr = softext_ofnormal(zrbits), cr = softext_ofnormal(crbits);
     const softext zr2 = softext_mulcore<false>(0, zr.e, zr.m, zr.e, zr.m);
