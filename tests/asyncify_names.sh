@@ -1,22 +1,29 @@
 #!/bin/bash
-# Every pattern of the browser build's list of functions that may suspend
-# (web/may_suspend.txt) names a function defined in the sources: a rename on
-# the way from the entry to the backend's show or wait fails here, not only in
-# a browser at run time. Usage: asyncify_names.sh SOURCE_DIR
+# Every function of the browser build's list of those that may suspend
+# (web/may_suspend.txt), kept or inlined, is defined in the sources: a rename
+# on the way from the entry to the backend's show or wait fails here, not only
+# in a browser at run time. Usage: asyncify_names.sh SOURCE_DIR
 set -u
 cd "$1" || exit 1
 sources=$(git ls-files 'src/*.cpp' 'src/*.h' 'web/*.cpp')
 failed=0
 count=0
-while read -r pattern; do
-    [ -n "$pattern" ] || continue
+while read -r line; do
+    case $line in '' | '#'*) continue ;; esac
     count=$((count + 1))
-    name=${pattern#\*::}
-    [ "$name" = "$pattern" ] || name="*$name"
-    regex=$(printf '%s' "$name" | sed 's/\*/[A-Za-z0-9_]*/g')
+    where=${line%% *}
+    function=$(echo "${line#* }" | sed 's/^ *//; s/ *$//')
+    # velmiran_page_run, mainloop(*), (anonymous namespace)::tick(*)
+    name=$(echo "$function" | sed 's/^(anonymous namespace):://; s/(\*)$//')
+    if [ "$where" != kept ] && [ "$where" != inlined ]; then
+        echo "web/may_suspend.txt: \"$line\" is neither kept nor inlined"
+        failed=1
+    elif ! [[ $name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
+        echo "web/may_suspend.txt: \"$function\" is not one function's name"
+        failed=1
     # a definition: a line at the left margin that opens a function's body
-    if ! grep -Eq "^[A-Za-z_][^=;(]*[ *&]${regex}\(.*\)( const)? \{$" $sources; then
-        echo "web/may_suspend.txt: \"$pattern\" names no function defined in the sources"
+    elif ! grep -Eq "^[A-Za-z_][^=;(]*[ *&]${name}\(.*\)( const)? \{" $sources; then
+        echo "web/may_suspend.txt: \"$function\" names no function defined in the sources"
         failed=1
     fi
 done <web/may_suspend.txt
