@@ -100,9 +100,9 @@ struct Backend {
     // Sleeps until it has delivered an input or timeout_ms pass (-1: no
     // limit); true when an input came. A backend without a user (headless)
     // delivers InputKind::closed at once when timeout_ms is -1, as no input
-    // will ever come, and sleeps through a timeout, which paces a headless run
-    // as it does a window's. While it waits a backend repaints what it last
-    // showed when uncovered.
+    // will ever come, and returns false at once from a timeout: a headless run
+    // never sleeps. While it waits a backend repaints what it last showed when
+    // uncovered.
     bool (*wait)(int timeout_ms);
 
     // count short beeps; silent where there is no sound.

@@ -20,6 +20,7 @@
 #include "keyscript.h"
 #include "options.h"
 #include "output_list.h"
+#include "pace.h"
 #include "streams.h"
 #include "title.h"
 
@@ -43,9 +44,6 @@ constexpr uint64_t shortest_pace_wait = 1000000; // ns
 // longer (after a pause, a slow frame), starts its schedule again from now
 // rather than catching up in a burst; a waking sleep is late by less.
 constexpr uint64_t pace_slack = 4000000; // ns
-// The wheel's first step down from full speed: the fastest pace in the
-// doubling series from 1 step a second.
-constexpr uint32_t fastest_power_of_two = 524288;
 
 struct Run {
     const char* name = "";
@@ -124,12 +122,10 @@ void show_title(void) {
     run.backend->set_title(title.c_str());
 }
 
-// The wheel: each step away from the user doubles the pace, each step
-// towards halves it, from 1 step a second up to full speed and back.
+// The wheel: each step away from the user goes a rung faster, each step
+// towards a rung slower.
 void change_pace(int steps) {
-    uint32_t& rate = run.state.rate;
-    for (; steps > 0; --steps) rate = rate == 0 || rate > max_rate / 2 ? 0 : rate * 2;
-    for (; steps < 0; ++steps) rate = rate == 0 ? fastest_power_of_two : std::max(rate / 2, 1u);
+    run.state.rate = wheel_pace(run.state.rate, steps);
     run.step_due = clock_now_ns();
     show_title();
 }
@@ -403,7 +399,9 @@ int platform_finish(int status) {
 
 bool platform_key_waiting(void) {
     end_if_signalled();
-    if (run.state.rate && run.state.automatic && run.state.waiting == Waiting::no) {
+    // headless, --rate sets the recorded frames' delays only: no one watches the pace
+    if (run.state.rate && run.state.automatic && run.state.waiting == Waiting::no &&
+        run.backend->live) {
         pace();
         // a paced poll may come seconds after the last: look at the frame clock now
         run.polls_left = 1;

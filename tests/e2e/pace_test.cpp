@@ -1,8 +1,7 @@
-// --rate: automatic mode's steps spread over the time it says, without
-// using the CPU in between; manual mode and the trace as without it.
+// --rate headless: no one watches, so the run never waits for the pace; the
+// trace and the screen are as at full speed. (The window's pace is tested
+// under Xvfb, tests/window/pace_test.sh.)
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <chrono>
 
@@ -13,54 +12,35 @@ namespace {
 struct Timed {
     Outcome run;
     double seconds = 0; // wall clock
-    double cpu = 0;     // user and system seconds of the program
 };
-
-double cputime(void) {
-    rusage usage;
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 Timed timed(const std::string& program, const std::string& keys, std::vector<std::string> extra) {
     Timed t;
-    const double cpu = cputime();
     const auto start = std::chrono::steady_clock::now();
     t.run = headless(program, keys, extra);
     t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    t.cpu = cputime() - cpu;
     EXPECT_EQ(t.run.result.status, 0) << t.run.result.err;
     return t;
 }
 
-// Generous bounds: a loaded machine runs late, never early.
-TEST(Pace, AutomaticModeTakesTheTimeTheRateSays) {
-#if VELMIRAN_EMULATED
-    GTEST_SKIP() << "under an emulator the program runs too slowly to outpace the rate";
-#endif
+// Each case would take seconds if the rate held the steps back; generous
+// bounds, for a loaded machine or an emulator.
+TEST(Pace, HeadlessRunsNeverWaitForTheRate) {
     const struct {
         const char* program;
         const char* rate;
         const char* keys;
-        double seconds;
     } cases[] = {
-        {VELMIRAN_BIN, "100", "A wait:200", 2.0},
-        {VELMIRAN_SVGA_BIN, "100", "A wait:200", 2.0},
-        {VELMIRAN_BIN, "5", "Home*8 A wait:5", 1.0},
-        {VELMIRAN_BIN, "4000", "A wait:6000", 1.5},
+        {VELMIRAN_BIN, "100", "A wait:200"},
+        {VELMIRAN_SVGA_BIN, "100", "A wait:200"},
+        {VELMIRAN_BIN, "5", "Home*8 A wait:5"},
+        {VELMIRAN_BIN, "1", "A wait:20"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("--rate ") + c.rate + " --keys \"" + c.keys + "\"");
         Timed paced = timed(c.program, c.keys, {"--rate", c.rate});
         Timed full = timed(c.program, c.keys, {});
-        EXPECT_GT(paced.seconds, c.seconds * 0.95);
-        EXPECT_LT(paced.seconds, c.seconds * 2 + 0.5);
-        EXPECT_LT(full.seconds, c.seconds * 0.5);
-        // the steps' own work, and next to nothing for the waits between them
-        EXPECT_LT(paced.cpu, full.cpu * 2 + 0.2)
-            << "at full speed " << full.cpu << " s, paced over " << paced.seconds << " s";
-        // the same calls in the same order as at full speed
+        EXPECT_LT(paced.seconds, full.seconds + 0.9);
         EXPECT_EQ(paced.run.trace, full.run.trace);
         EXPECT_EQ(paced.run.png.pixels, full.run.png.pixels);
     }

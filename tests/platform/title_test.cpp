@@ -21,8 +21,8 @@ TEST(WindowTitle, ShowsEachState) {
         {{true, false, Waiting::pause, 2}, "velmiran: automatic, points, 2 steps/s, paused"},
         {{true, true, Waiting::escape, 0},
          "velmiran: automatic, lines, full speed, waiting after the escape"},
-        {{true, true, Waiting::escape, 524288},
-         "velmiran: automatic, lines, 524288 steps/s, waiting after the escape"},
+        {{true, true, Waiting::escape, 10000},
+         "velmiran: automatic, lines, 10000 steps/s, waiting after the escape"},
     };
     for (const auto& c : cases) {
         const std::string title = window_title("velmiran", c.state);

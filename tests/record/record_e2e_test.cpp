@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -126,6 +127,22 @@ TEST(Recording, HeadlessStepsStandOneOverTheRate) {
     EXPECT_EQ(delaysum(movie), steps * 2);
     for (size_t i = 0; i < movie.frames.size(); i++)
         EXPECT_EQ(movie.frames[i].delay_cs, i == 12 ? 4 : 2) << "frame " << i;
+}
+
+// Headless the pace is the recording's alone: a hundred steps at one a
+// second play for 113 s and take next to no time to write.
+TEST(Recording, HeadlessAtASlowRateTakesNoLongerToWrite) {
+    std::string dir = scratchdir();
+    const auto start = std::chrono::steady_clock::now();
+    Outcome run = headless(VELMIRAN_BIN, "Home*8 PgUp*4 A wait:99",
+                           {"--rate", "1", "--record", dir + "/run.gif"});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_LT(seconds, 5.0);
+    GifMovie movie = readmovie(dir + "/run.gif");
+    // the first restart, twelve moves, the restart for A and 99 steps, 1 s each
+    EXPECT_EQ(delaysum(movie), (1 + 12 + 1 + 99) * 100);
 }
 
 // A restart and 60 steps by hand: 61 frames, or one in four of them.

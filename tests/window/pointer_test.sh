@@ -5,7 +5,7 @@
 #              the screens of the same clicks in a headless key script
 #   letterbox  in a fullscreen window the pointer is mapped through the letterbox
 #   cga        and through the stretch of the CGA adapter's 320 x 200 screen
-#   wheel      the wheel halves and doubles the pace; the title shows it, the
+#   wheel      the wheel walks the pace's 1-2-5 ladder; the title shows it, the
 #              mode, the display and a pause, from the user's first input on
 #   paced      automatic mode at a slow pace uses next to no CPU
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
@@ -143,26 +143,26 @@ wheel)
     pointer mousemove --window "$window" --sync 100 100 click 4
     expect_title "velmiran: automatic, lines, 200 steps/s"
     pointer click --repeat 3 5
-    expect_title "velmiran: automatic, lines, 25 steps/s"
+    expect_title "velmiran: automatic, lines, 20 steps/s"
     press p
-    expect_title "velmiran: automatic, points, 25 steps/s"
+    expect_title "velmiran: automatic, points, 20 steps/s"
     press q
-    expect_title "velmiran: automatic, points, 25 steps/s, paused"
+    expect_title "velmiran: automatic, points, 20 steps/s, paused"
     press s
-    expect_title "velmiran: automatic, points, 25 steps/s"
-    # down to 1 step a second and no further, then up through every power of two to full speed
+    expect_title "velmiran: automatic, points, 20 steps/s"
+    # down to 1 step a second and no further, then up the 1-2-5 ladder to full speed
     pointer click --repeat 6 5
     expect_title "velmiran: automatic, points, 1 step/s"
-    pointer click --repeat 19 4
-    expect_title "velmiran: automatic, points, 524288 steps/s"
+    pointer click --repeat 12 4
+    expect_title "velmiran: automatic, points, 10000 steps/s"
     pointer click 4
     expect_title "velmiran: automatic, points, full speed"
     pointer click 4
     expect_title "velmiran: automatic, points, full speed"
     pointer click 5
-    expect_title "velmiran: automatic, points, 524288 steps/s"
+    expect_title "velmiran: automatic, points, 10000 steps/s"
     press M L
-    expect_title "velmiran: manual, lines, 524288 steps/s"
+    expect_title "velmiran: manual, lines, 10000 steps/s"
     end_program
     ;;
 paced)

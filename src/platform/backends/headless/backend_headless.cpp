@@ -3,10 +3,6 @@
 // listener sees a headless run as it would a window.
 #include "backend.h"
 
-#include <time.h>
-
-#include <cerrno>
-
 namespace {
 
 bool headless_open(const BackendOptions&, std::string*) { return true; }
@@ -15,15 +11,10 @@ void headless_show(const Framebuffer&) {}
 
 void headless_poll(void) {}
 
-// No input ever comes: a wait with a timeout sleeps it through, which paces
-// a headless run as it does a window's.
+// No input ever comes, and no one watches the time go by: a wait with a
+// timeout returns at once.
 bool headless_wait(int timeout_ms) {
-    if (timeout_ms >= 0) {
-        timespec sleep = {timeout_ms / 1000, timeout_ms % 1000 * 1000000L};
-        while (nanosleep(&sleep, &sleep) != 0 && errno == EINTR) {
-        }
-        return false;
-    }
+    if (timeout_ms >= 0) return false;
     Input closed;
     closed.kind = InputKind::closed;
     backend_deliver(closed);
