@@ -1,9 +1,11 @@
 // The Julia renderer: the vector kernel against the plain scalar loop on one
-// core, the full render over the cores, and how that scales.
+// core, the full render over the cores, and how that scales; the same for the
+// parameter plane.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -136,9 +138,84 @@ void thread_counts(benchmark::internal::Benchmark* b) {
     }
 }
 
+// The parameter plane's views: the screen's own frame (VGA's plot area), and
+// two zoomed in, one of them mostly interior.
+struct View {
+    const char* name;
+    double re, im, width;
+};
+const View views[] = {
+    {"screen", 0.5 / 155, 0, 639.0 / 155},
+    {"seahorse valley", -0.75, 0.1, 0.05},
+    {"cardioid", -0.2, 0, 0.6},
+};
+
+double parameter_iterations(const View& view) {
+    static WorkerPool pool(1);
+    JuliaImage image;
+    image.size = julia_size;
+    parameter_render(image, view.re, view.im, view.width, pool);
+    double sum = 0;
+    for (uint16_t n : image.counts) sum += n;
+    return sum;
+}
+
+void BM_ParameterKernel(benchmark::State& state) {
+    const View& view = views[state.range(0)];
+    const bool vector = state.range(1);
+    WorkerPool pool(1);
+    JuliaImage image;
+    image.size = julia_size;
+    if (!vector) {
+        // the scalar loop over the same points, a row at a time
+        std::vector<double> x(julia_size), y(julia_size);
+        std::vector<uint16_t> counts(julia_size);
+        std::vector<float> radii(julia_size);
+        const double step = view.width / julia_size;
+        for (auto _ : state)
+            for (int row = 0; row < julia_size; ++row) {
+                for (int column = 0; column < julia_size; ++column) {
+                    x[static_cast<size_t>(column)] =
+                        view.re - view.width / 2 + (column + 0.5) * step;
+                    y[static_cast<size_t>(column)] = view.im + view.width / 2 - (row + 0.5) * step;
+                }
+                parameter_escape_scalar(x.data(), y.data(), julia_size, counts.data(),
+                                        radii.data());
+                benchmark::DoNotOptimize(counts.data());
+            }
+    } else {
+        for (auto _ : state) parameter_render(image, view.re, view.im, view.width, pool);
+    }
+    state.SetLabel(std::string(view.name) + (vector ? ", kernel" : ", scalar"));
+    state.counters["iterations/s"] = benchmark::Counter(
+        parameter_iterations(view), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The whole 512 x 512 parameter plane on range(1) threads.
+void BM_ParameterRender(benchmark::State& state) {
+    const View& view = views[state.range(0)];
+    const int threads = static_cast<int>(state.range(1));
+    WorkerPool pool(threads);
+    JuliaImage image;
+    image.size = julia_size;
+    for (auto _ : state) parameter_render(image, view.re, view.im, view.width, pool);
+    state.SetLabel(view.name);
+}
+
+void parameter_threads(benchmark::internal::Benchmark* b) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int view = 0; view < static_cast<int>(std::size(views)); ++view)
+        for (int n : {1, cores}) b->Args({view, n});
+}
+
 BENCHMARK(BM_ScalarLoop)->DenseRange(0, std::size(places) - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorKernel)->DenseRange(0, std::size(places) - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRender)->Apply(thread_counts)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParameterKernel)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParameterRender)
+    ->Apply(parameter_threads)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -85,6 +85,62 @@ Module.velmiran = (() => {
     if (Module._velmiran_wheel(steps)) wakeProgram();
   }
 
+  // The inspector's picture pixel under a point of the page.
+  function viewPixel(clientX, clientY) {
+    const box = view.canvas.getBoundingClientRect();
+    return [Math.floor((clientX - box.left) * view.canvas.width / box.width),
+      Math.floor((clientY - box.top) * view.canvas.height / box.height)];
+  }
+
+  function zoomView(steps, x, y) {
+    if (steps && Module._velmiran_view_zoom(steps, x, y)) wakeProgram();
+  }
+
+  // Two pointers on the inspector pinch its parameter plane: a step for
+  // each factor of the square root of 2 their distance changes by since
+  // the second came down.
+  const pinch = { pointers: new Map(), start: 0, steps: 0 };
+
+  function pinchDistance() {
+    const [a, b] = [...pinch.pointers.values()];
+    return Math.hypot(a.x - b.x, a.y - b.y);
+  }
+
+  function onViewPointer(event) {
+    if (event.type === 'pointerdown') {
+      try {
+        view.canvas.setPointerCapture(event.pointerId);
+      } catch (e) {
+        // a pointer the browser no longer knows: it still counts for the pinch
+      }
+      pinch.pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      if (pinch.pointers.size === 2) {
+        pinch.start = pinchDistance();
+        pinch.steps = 0;
+      }
+      return;
+    }
+    if (!pinch.pointers.has(event.pointerId)) return;
+    if (event.type !== 'pointermove') {
+      pinch.pointers.delete(event.pointerId);
+      return;
+    }
+    pinch.pointers.set(event.pointerId, { x: event.clientX, y: event.clientY });
+    if (pinch.pointers.size !== 2 || !(pinch.start > 0)) return;
+    event.preventDefault();
+    const steps = Math.trunc(2 * Math.log2(pinchDistance() / pinch.start)) - pinch.steps;
+    if (!steps) return;
+    pinch.steps += steps;
+    const [a, b] = [...pinch.pointers.values()];
+    zoomView(steps, ...viewPixel((a.x + b.x) / 2, (a.y + b.y) / 2));
+  }
+
+  function onViewWheel(event) {
+    event.preventDefault();
+    zoomView(event.deltaY < 0 ? 1 : event.deltaY > 0 ? -1 : 0,
+      ...viewPixel(event.clientX, event.clientY));
+  }
+
   // Browsers let a page sound only after the user has done something on it.
   function startAudio() {
     if (audio || typeof AudioContext === 'undefined') return;
@@ -102,6 +158,10 @@ Module.velmiran = (() => {
     canvas[method]('keydown', onKeyDown);
     for (const type of Object.keys(pointerKinds)) canvas[method](type, onPointer);
     canvas[method]('wheel', onWheel, { passive: false });
+    if (!view.canvas) return;
+    for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'])
+      view.canvas[method](type, onViewPointer);
+    view.canvas[method]('wheel', onViewWheel, { passive: false });
   }
 
   return {
@@ -211,6 +271,12 @@ Module.velmiran = (() => {
       }
       if (Module.onView) Module.onView();
       return true;
+    },
+
+    // The page's zoom buttons: steps factors of the square root of 2, in
+    // when positive, about c.
+    zoomView(steps) {
+      zoomView(steps, -1, -1);
     },
 
     // The page hid the inspector: the program lets it go and runs on.

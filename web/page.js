@@ -5,6 +5,7 @@
   const canvas = document.getElementById('screen');
   const view = document.getElementById('inspector');
   const inspectorOn = document.getElementById('inspector-on');
+  const zoom = document.getElementById('zoom');
   const frame = document.getElementById('frame');
   const message = document.getElementById('message');
   const restart = document.getElementById('restart');
@@ -83,12 +84,23 @@
     history.replaceState(null, '', query ? '?' + query : location.pathname);
     if (program) program.velmiran.closeView();
     view.hidden = true;
+    zoom.hidden = true;
     fit();
     canvas.focus();
   });
-  // The inspector takes no pointer, and the keys stay the screen's.
+  // The inspector takes no pointer but the pinch of its parameter plane,
+  // and the keys stay the screen's.
   view.addEventListener('pointerdown', (event) => {
     event.preventDefault();
+    canvas.focus();
+  });
+  // Each button zooms by a factor of 2.
+  document.getElementById('zoom-in').addEventListener('click', () => {
+    if (program) program.velmiran.zoomView(2);
+    canvas.focus();
+  });
+  document.getElementById('zoom-out').addEventListener('click', () => {
+    if (program) program.velmiran.zoomView(-2);
     canvas.focus();
   });
 
@@ -148,6 +160,7 @@
       },
       onViewOpen() {
         view.hidden = false;
+        zoom.hidden = false;
         fit();
       },
       onView() {

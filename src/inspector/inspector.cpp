@@ -1,6 +1,7 @@
 #include "inspector.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -18,12 +19,17 @@ constexpr int font_pixels = 12; // the size the build without FreeType has compi
 // drag; the calling thread alone needs a few frames.
 constexpr double julia_frame_seconds = worker_threads ? 0.008 : 0.010;
 constexpr int margin = 8;
+// The Julia set and the parameter plane side by side, under them the
+// magnified orbit and the numbers.
 constexpr int julia_x = margin, julia_y = margin;
-constexpr int right_x = julia_x + julia_size + 16;
-constexpr int right_width = inspector_width - margin - right_x;
-constexpr int magnified_y = margin, magnified_height = 208;
+constexpr int plane_x = julia_x + julia_size + 16, plane_y = margin;
+constexpr int caption_y = julia_y + julia_size + 6;
+constexpr int bottom_y = caption_y + 22;
+constexpr int magnified_x = julia_x, magnified_y = bottom_y;
+constexpr int magnified_width = julia_size, magnified_height = 312;
 constexpr int magnified_inset = 16; // between the panel's edge and the outermost point
-constexpr int numbers_y = magnified_y + magnified_height + 26;
+constexpr int numbers_x = plane_x, numbers_y = bottom_y;
+static_assert(magnified_y + magnified_height + 20 <= inspector_height);
 
 constexpr uint32_t background = 0x14161c;
 constexpr uint32_t frame_colour = 0x505868;
@@ -135,7 +141,7 @@ void draw_caption(Inspector& in) {
                   "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s", julia_extent,
                   julia_extent, julia_extent, julia_extent, julia_iterations,
                   julia_whole(in.julia) ? "" : ", refining");
-    text_draw(in.picture, in.font, julia_x, julia_y + julia_size + 6, caption, label_colour);
+    text_draw(in.picture, in.font, julia_x, caption_y, caption, label_colour);
 }
 
 // Enough decimals to tell the panel's two edges apart.
@@ -144,8 +150,95 @@ int decimals_for(double span) {
     return std::clamp(static_cast<int>(std::ceil(-std::log10(span))) + 2, 1, 17);
 }
 
+// Text with a dark box under it, readable on any shade.
+void label_on_box(Inspector& in, int x, int y, const char* text) {
+    const int w = text_width(in.font, text) + 6, h = in.font.line_height + 2;
+    for (int py = y; py < y + h; ++py)
+        for (int px = x; px < x + w; ++px) rgb_blend(in.picture, px, py, 0, 190);
+    text_draw(in.picture, in.font, x + 3, y + 1, text, text_colour);
+}
+
+// The longest of 1, 2 and 5 times a power of ten that is at most most.
+double round_length(double most) {
+    const double power = std::pow(10.0, std::floor(std::log10(most)));
+    for (double m : {5.0, 2.0}) {
+        if (m * power <= most) return m * power;
+    }
+    return power;
+}
+
+// The period of the hyperbolic component c lies in: where the orbit is
+// attracted to a cycle.
+bool component_period(const InspectorReading& r, uint64_t* period) {
+    if (!r.fed || !r.cycle_known || r.cycle.kind != CycleKind::attracting) return false;
+    *period = r.cycle.period;
+    return true;
+}
+
+// The parameter plane with c marked, the period of its component beside it
+// and a scale bar; drawn again only when one of them changed. True then.
+bool draw_plane(Inspector& in, const InspectorReading& r) {
+    const JuliaImage& plane = in.plane.image;
+    uint64_t period = 0;
+    component_period(r, &period);
+    const bool same = in.drawn_plane_block == in.plane.block &&
+                      in.drawn_plane_done == in.plane.done && in.drawn_plane_c_re == in.c_re &&
+                      in.drawn_plane_c_im == in.c_im && in.drawn_plane_period == period &&
+                      in.drawn_plane_left == plane.left && in.drawn_plane_top == plane.top &&
+                      in.drawn_plane_step == plane.step;
+    if (same) return false;
+    in.drawn_plane_block = in.plane.block;
+    in.drawn_plane_done = in.plane.done;
+    in.drawn_plane_c_re = in.c_re;
+    in.drawn_plane_c_im = in.c_im;
+    in.drawn_plane_period = period;
+    in.drawn_plane_left = plane.left;
+    in.drawn_plane_top = plane.top;
+    in.drawn_plane_step = plane.step;
+    rgb_fill(in.picture, plane_x, 0, inspector_width - plane_x, bottom_y, background);
+    for (int y = 0; y < plane.size; ++y)
+        std::copy_n(
+            &plane.rgb[static_cast<size_t>(y) * plane.size], plane.size,
+            &in.picture.pixels[static_cast<size_t>(y + plane_y) * in.picture.width + plane_x]);
+    const RgbClip panel{plane_x, plane_y, plane.size, plane.size};
+    if (in.fed) {
+        const double x = plane_x + (in.c_re - plane.left) / plane.step,
+                     y = plane_y + (plane.top - in.c_im) / plane.step;
+        if (x >= panel.x && x < panel.x + panel.width && y >= panel.y &&
+            y < panel.y + panel.height) {
+            mark_point(in.picture, panel, x, y, 0xFFFFFF);
+            if (period) {
+                char text[32];
+                std::snprintf(text, sizeof text, "period %" PRIu64, period);
+                // right of the mark, or left of it near the panel's right edge
+                const int w = text_width(in.font, text) + 6;
+                const int lx = x + 10 + w < panel.x + panel.width ? static_cast<int>(x) + 10
+                                                                  : static_cast<int>(x) - 10 - w;
+                label_on_box(in, lx, static_cast<int>(y) - in.font.line_height / 2 - 1, text);
+            }
+        }
+    }
+    // a scale bar of a round length, about a fifth of the panel, bottom left
+    const double width = plane.step * plane.size, length = round_length(width / 5);
+    const int bar = static_cast<int>(std::lround(length / plane.step));
+    const int bx = plane_x + 12, by = plane_y + plane.size - 14;
+    rgb_fill(in.picture, bx - 1, by - 5, bar + 2, 8, 0x000000);
+    rgb_fill(in.picture, bx, by, bar, 2, 0xFFFFFF);
+    rgb_fill(in.picture, bx, by - 4, 1, 6, 0xFFFFFF);
+    rgb_fill(in.picture, bx + bar - 1, by - 4, 1, 6, 0xFFFFFF);
+    char text[128];
+    std::snprintf(text, sizeof text, "%g", length);
+    label_on_box(in, bx, by - 8 - in.font.line_height, text);
+    const int digits = decimals_for(width) + 1;
+    std::snprintf(text, sizeof text, "parameter plane about %+.*f %+.*fi, %.3g wide%s", digits,
+                  plane.left + width / 2, digits, plane.top - width / 2, width,
+                  julia_whole(in.plane) ? "" : ", refining");
+    text_draw(in.picture, in.font, plane_x, caption_y, text, label_colour);
+    return true;
+}
+
 void draw_magnified(Inspector& in) {
-    const int x = right_x, y = magnified_y, w = right_width, h = magnified_height;
+    const int x = magnified_x, y = magnified_y, w = magnified_width, h = magnified_height;
     rgb_frame(in.picture, x, y, w, h, frame_colour);
     const int shown = samples_kept(in);
     double low_re = INFINITY, high_re = -INFINITY, low_im = INFINITY, high_im = -INFINITY;
@@ -204,7 +297,7 @@ const char* kind_name(CycleKind kind) {
 }
 
 void draw_numbers(Inspector& in, const InspectorReading& r) {
-    const int x = right_x, line = in.font.line_height;
+    const int x = numbers_x, line = in.font.line_height;
     int y = numbers_y;
     char text[160];
     auto say = [&](uint32_t rgb) {
@@ -246,25 +339,70 @@ void draw_numbers(Inspector& in, const InspectorReading& r) {
 }
 
 // What changes from frame to frame is the trail over the Julia set and the
-// right-hand side; the rest is drawn again only with a new Julia picture.
+// row below the panels; the Julia set is drawn again only with a new
+// picture, the parameter plane with a new picture, c or period.
 void draw(Inspector& in) {
-    const RgbClip right{julia_x + julia_size, 0, in.picture.width - julia_x - julia_size,
-                        in.picture.height};
-    rgb_fill(in.picture, right.x, right.y, right.width, right.height, background);
+    const InspectorReading r = inspector_read(in);
+    const RgbClip bottom{0, bottom_y, in.picture.width, in.picture.height - bottom_y};
+    rgb_fill(in.picture, bottom.x, bottom.y, bottom.width, bottom.height, background);
+    const bool plane_drawn = draw_plane(in, r);
     if (draw_julia(in)) {
-        const int below_julia = julia_y + julia_size;
-        rgb_fill(in.picture, 0, 0, julia_x, in.picture.height, background);
+        rgb_fill(in.picture, 0, 0, julia_x, bottom_y, background);
         rgb_fill(in.picture, julia_x, 0, julia_size, julia_y, background);
-        rgb_fill(in.picture, julia_x, below_julia, julia_size, in.picture.height - below_julia,
+        rgb_fill(in.picture, julia_x, julia_y + julia_size, plane_x - julia_x,
+                 bottom_y - julia_y - julia_size, background);
+        rgb_fill(in.picture, julia_x + julia_size, 0, plane_x - julia_x - julia_size, bottom_y,
                  background);
         draw_caption(in);
         in.changed_count = 0;
     } else {
-        in.changed_count = 3;
+        in.changed_count = plane_drawn ? 4 : 3;
     }
-    in.changed_parts[2] = right;
+    in.changed_parts[2] = bottom;
+    in.changed_parts[3] = RgbClip{plane_x, 0, in.picture.width - plane_x, bottom_y};
     draw_magnified(in);
-    draw_numbers(in, inspector_read(in));
+    draw_numbers(in, r);
+}
+
+double plane_width_at(const Inspector& in, int zoom) {
+    return in.plane_frame_width * std::pow(2.0, -0.5 * zoom);
+}
+
+// The view from c, the offset and the zoom, rendered afresh.
+void place_plane(Inspector& in) {
+    in.plane_width = plane_width_at(in, in.plane_zoom);
+    in.plane_re = in.c_re + in.plane_offset_re * in.plane_width;
+    in.plane_im = in.c_im + in.plane_offset_im * in.plane_width;
+    parameter_start(in.plane, in.plane_re, in.plane_im, in.plane_width);
+}
+
+// The view of the parameter plane: the screen's frame at the first restart
+// that brings it, then wherever c leads: it stays put while c is in it, and
+// centres on a c that leaves it.
+void frame_plane(Inspector& in, const OrbitSample& s) {
+    const double half = in.plane_width / 2;
+    if (s.plot && !in.plane_framed) {
+        const PlotMapping& m = *s.plot;
+        in.plane_framed = true;
+        in.plane_zoom = 0;
+        in.plane_frame_width = (m.x2 - m.x1) / static_cast<double>(m.across);
+        in.plane_offset_re =
+            (((m.x1 + m.x2) / 2.0 - m.midx) / m.across - s.c_re) / in.plane_frame_width;
+        in.plane_offset_im =
+            ((m.midy - (m.y1 + m.y2) / 2.0) / m.diff - s.c_im) / in.plane_frame_width;
+    } else if (std::fabs(s.c_re - in.plane_re) > half || std::fabs(s.c_im - in.plane_im) > half) {
+        in.plane_offset_re = in.plane_offset_im = 0;
+    } else {
+        if (s.c_re == in.c_re && s.c_im == in.c_im) return;
+        in.plane_offset_re = (in.plane_re - s.c_re) / in.plane_width;
+        in.plane_offset_im = (in.plane_im - s.c_im) / in.plane_width;
+        in.c_re = s.c_re;
+        in.c_im = s.c_im;
+        return; // the same view
+    }
+    in.c_re = s.c_re;
+    in.c_im = s.c_im;
+    place_plane(in);
 }
 
 // The double orbit's steps still to run: up to the program's newest step,
@@ -294,6 +432,7 @@ bool inspector_open(Inspector& in, std::string* error, const char* font_path) {
     if (!text_load(in.font, font_path, font_pixels, error)) return false;
     rgb_resize(in.picture, inspector_width, inspector_height);
     julia_start(in.julia, 0, 0);
+    parameter_start(in.plane, in.plane_re, in.plane_im, in.plane_width);
     in.changed = true;
     return true;
 }
@@ -323,8 +462,7 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
         in.cycle = CycleSearch{};
         in.double_orbit = DoubleOrbit{};
         if (s.n == 0 && s.plot) double_orbit_start(in.double_orbit, *s.plot, s.c_re, s.c_im);
-        in.c_re = s.c_re;
-        in.c_im = s.c_im;
+        frame_plane(in, s);
         if (s.c_re != in.julia.image.c_re || s.c_im != in.julia.image.c_im)
             julia_start(in.julia, s.c_re, s.c_im);
     }
@@ -344,6 +482,9 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
 
 InspectorReading inspector_read(const Inspector& in) {
     InspectorReading r{};
+    r.plane_re = in.plane_re;
+    r.plane_im = in.plane_im;
+    r.plane_width = in.plane_width;
     r.fed = in.fed;
     if (!in.fed) return r;
     r.c_re = in.c_re;
@@ -379,17 +520,44 @@ InspectorReading inspector_read(const Inspector& in) {
 }
 
 bool inspector_update(Inspector& in) {
-    const bool refined = julia_refine(in.julia, in.pool, julia_frame_seconds);
+    // The Julia set first, then the parameter plane in what is left of the
+    // frame's time; a plane not yet begun shows its first pass at once.
+    const auto start = std::chrono::steady_clock::now();
+    bool refined = julia_refine(in.julia, in.pool, julia_frame_seconds);
+    const double left =
+        julia_frame_seconds -
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (left > 0 || in.plane.block == 0)
+        refined |= julia_refine(in.plane, in.pool, std::max(left, 1e-9));
     in.changed |= run_double(in, double_steps_a_frame);
     if (!refined && !in.changed) return false;
     draw(in);
-    // a double orbit still running on wants more frames, as a change does
-    in.changed = double_due(in);
+    // a double orbit still running on, or a plane still refining, wants
+    // more frames, as a change does
+    in.changed = double_due(in) || !julia_whole(in.plane);
     return true;
+}
+
+void inspector_zoom(Inspector& in, int steps) {
+    const double least = 1e-13 * std::max({1.0, std::fabs(in.c_re), std::fabs(in.c_im)});
+    int zoom = in.plane_zoom;
+    for (; steps > 0 && plane_width_at(in, zoom + 1) >= least; --steps) ++zoom;
+    for (; steps < 0 && plane_width_at(in, zoom - 1) <= 16; ++steps) --zoom;
+    if (zoom == in.plane_zoom) return;
+    in.plane_zoom = zoom;
+    place_plane(in);
+    in.changed = true;
+}
+
+bool inspector_on_plane(const Inspector& in, int x, int y) {
+    const int size = in.plane.image.size;
+    return x >= plane_x && x < plane_x + size && y >= plane_y && y < plane_y + size;
 }
 
 void inspector_settle(Inspector& in) {
     while (julia_refine(in.julia, in.pool)) {
+    }
+    while (julia_refine(in.plane, in.pool)) {
     }
     while (run_double(in, double_steps_a_frame)) {
     }

@@ -18,7 +18,7 @@
 #include "worker_pool.h"
 
 constexpr int inspector_width = 1120;
-constexpr int inspector_height = 600;
+constexpr int inspector_height = 900;
 constexpr int inspector_history = 320; // points kept of the current orbit, all magnified
 constexpr int inspector_trail = 16;    // segments of the trail, and rows of numbers
 
@@ -47,6 +47,15 @@ struct Inspector {
     DoubleOrbit double_orbit;
 
     JuliaProgress julia;
+    // The parameter plane about c: a square of that width about that centre,
+    // which is c + offset * width; the width is the frame's at zoom 0, and
+    // each zoom step in divides it by the square root of 2. A zoom keeps the
+    // offset, so zooming in and out again gives the same view exactly.
+    JuliaProgress plane;
+    double plane_re = -0.5, plane_im = 0, plane_width = 4.5;
+    double plane_frame_width = 4.5, plane_offset_re = -0.5 / 4.5, plane_offset_im = 0;
+    int plane_zoom = 0;
+    bool plane_framed = false; // on the screen's frame, from the first restart
     RgbImage picture;
     bool changed = true; // fed since the picture was drawn
     // What the picture's Julia panel holds: the pass and c it was drawn from,
@@ -54,8 +63,13 @@ struct Inspector {
     int drawn_block = -1, drawn_done = -1;
     double drawn_c_re = 0, drawn_c_im = 0;
     RgbClip trail_box{0, 0, 0, 0};
+    // What its parameter plane panel holds.
+    int drawn_plane_block = -1, drawn_plane_done = -1;
+    double drawn_plane_c_re = 0, drawn_plane_c_im = 0;
+    uint64_t drawn_plane_period = 0;
+    double drawn_plane_left = 0, drawn_plane_top = 0, drawn_plane_step = 0;
     // The parts of the picture the last draw changed; a count of 0: all of it.
-    RgbClip changed_parts[3] = {};
+    RgbClip changed_parts[4] = {};
     int changed_count = 0;
 };
 
@@ -76,6 +90,7 @@ struct InspectorReading {
     uint64_t double_step; // the step it has reached
     bool apart_known;     // the two orbits at the same step, how far apart
     double apart;
+    double plane_re, plane_im, plane_width; // the parameter plane's view
 };
 
 // The font the inspector writes with, found at run time.
@@ -96,11 +111,18 @@ void inspector_set_colours(Inspector& inspector, const int16_t* colours_by_age,
 void inspector_feed(Inspector& inspector, const OrbitSample& sample);
 // The k-th newest point kept (k < the points kept), z at step newest_n - k.
 const OrbitPoint& inspector_point(const Inspector& inspector, int k);
-// Once a frame: refines the Julia set by what fits in a part of the frame,
+// Once a frame: refines the Julia set, then the parameter plane, by what fits
+// in a part of the frame,
 // runs the double orbit on by a fraction of a millisecond's steps, and
 // redraws the picture when anything changed. True when it did.
 bool inspector_update(Inspector& inspector);
-// Refines the Julia set to full resolution, runs the double orbit as far as
+// Zooms the parameter plane about c by steps factors of the square root of 2
+// (steps > 0: in), no further in than the doubles about c tell apart nor
+// further out than the whole set.
+void inspector_zoom(Inspector& inspector, int steps);
+// True when picture pixel (x, y) lies on the parameter plane's panel.
+bool inspector_on_plane(const Inspector& inspector, int x, int y);
+// Refines the Julia set and the parameter plane to full resolution, runs the double orbit as far as
 // it goes and redraws: the last picture.
 void inspector_settle(Inspector& inspector);
 InspectorReading inspector_read(const Inspector& inspector);

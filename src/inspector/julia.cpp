@@ -73,6 +73,8 @@ struct Lanes {
     VecMask steps[vectors_in_flight];           // iterations survived
     VecMask taken[vectors_in_flight];           // working on a point
     int point[vectors_in_flight][vector_lanes]; // which one
+    VecDouble cr[vectors_in_flight],
+        ci[vectors_in_flight]; // c of each lane's point: the parameter plane's
 };
 
 // length plain iterations of every lane. Beyond the bailout an orbit only
@@ -87,10 +89,19 @@ struct Lanes {
 // and the more a lane's escape throws away: blocks start short after an
 // escape and double while none comes.
 constexpr int shortest_plain = 8, longest_plain = 64;
+// With parameter set every lane has its own c, its point's (the parameter
+// plane); else they share c (the Julia set).
+template <bool parameter>
 inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, double c_re, double c_im,
                                                        double bailout, int length) {
     constexpr int V = vectors_in_flight;
-    const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
+    const VecDouble limit = VecDouble{} + bailout;
+    VecDouble cr[V], ci[V];
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v) {
+        cr[v] = parameter ? lanes.cr[v] : VecDouble{} + c_re;
+        ci[v] = parameter ? lanes.ci[v] : VecDouble{} + c_im;
+    }
     const VecMask full = VecMask{} + julia_iterations;
     // Copies the compiler keeps in registers: every index is a constant.
     VecDouble zr[V], zi[V];
@@ -104,8 +115,8 @@ inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, double c_re
 #pragma GCC unroll 8
         for (int v = 0; v < V; ++v) {
             const VecDouble zr2 = zr[v] * zr[v], zi2 = zi[v] * zi[v];
-            zi[v] = (zr[v] + zr[v]) * zi[v] + ci;
-            zr[v] = zr2 - zi2 + cr;
+            zi[v] = (zr[v] + zr[v]) * zi[v] + ci[v];
+            zr[v] = zr2 - zi2 + cr[v];
         }
     }
 #pragma GCC unroll 8
@@ -126,14 +137,17 @@ inline __attribute__((always_inline)) bool plain_block(Lanes& lanes, double c_re
 // escaped lane stops counting and keeps the |z|^2 it escaped with, and goes
 // on iterating (to infinity or NaN, which compare as outside) until it is
 // refilled. True when a lane escaped.
+template <bool parameter>
 inline __attribute__((always_inline)) bool tested_block(Lanes& lanes, double c_re, double c_im,
                                                         double bailout) {
     constexpr int V = vectors_in_flight;
-    const VecDouble cr = VecDouble{} + c_re, ci = VecDouble{} + c_im, limit = VecDouble{} + bailout;
-    VecDouble zr[V], zi[V], radius[V];
+    const VecDouble limit = VecDouble{} + bailout;
+    VecDouble zr[V], zi[V], radius[V], cr[V], ci[V];
     VecMask active[V], steps[V], escaped = VecMask{};
 #pragma GCC unroll 8
     for (int v = 0; v < V; ++v) {
+        cr[v] = parameter ? lanes.cr[v] : VecDouble{} + c_re;
+        ci[v] = parameter ? lanes.ci[v] : VecDouble{} + c_im;
         zr[v] = lanes.zr[v];
         zi[v] = lanes.zi[v];
         radius[v] = lanes.radius[v];
@@ -147,8 +161,8 @@ inline __attribute__((always_inline)) bool tested_block(Lanes& lanes, double c_r
             radius[v] = active[v] ? r2 : radius[v];
             active[v] &= (VecMask)(r2 <= limit);
             steps[v] -= active[v];
-            zi[v] = (zr[v] + zr[v]) * zi[v] + ci;
-            zr[v] = zr2 - zi2 + cr;
+            zi[v] = (zr[v] + zr[v]) * zi[v] + ci[v];
+            zr[v] = zr2 - zi2 + cr[v];
         }
     }
 #pragma GCC unroll 8
@@ -169,10 +183,11 @@ inline __attribute__((always_inline)) bool tested_block(Lanes& lanes, double c_r
 // iterations takes the next point after the block, so that no lane idles
 // while a slow neighbour finishes; only the last few points of the list run
 // in lanes left empty.
-JULIA_CLONES
-static int escape_lanes(double c_re, double c_im, const double* x, const double* y, int count,
-                        uint16_t* counts, float* radii) {
-    const double bailout = julia_bailout(c_re, c_im);
+template <bool parameter>
+inline __attribute__((always_inline)) int escape_lanes(double c_re, double c_im, const double* x,
+                                                       const double* y, int count, uint16_t* counts,
+                                                       float* radii) {
+    const double bailout = parameter ? parameter_bailout : julia_bailout(c_re, c_im);
     Lanes lanes;
     int next = 0, busy = 0;
     // Too few points to fill the lanes: the scalar loop does them.
@@ -188,9 +203,13 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
         while (next < count && !more) {
             zr = x[next];
             zi = y[next];
-            more = !iterate_scalar(c_re, c_im, bailout, zr, zi, 0, head_steps, &counts[next],
-                                   &radii[next]);
+            more = !iterate_scalar(parameter ? zr : c_re, parameter ? zi : c_im, bailout, zr, zi, 0,
+                                   head_steps, &counts[next], &radii[next]);
             next += !more;
+        }
+        if (parameter && more) {
+            lanes.cr[v][lane] = x[next];
+            lanes.ci[v][lane] = y[next];
         }
         lanes.point[v][lane] = more ? next : -1;
         lanes.taken[v][lane] = more ? -1 : 0;
@@ -209,10 +228,10 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
     // blocks would mostly be done again, for a tested block.
     int plain = 0;
     while (busy > 0) {
-        if (plain && plain_block(lanes, c_re, c_im, bailout, plain)) {
+        if (plain && plain_block<parameter>(lanes, c_re, c_im, bailout, plain)) {
             plain = std::min(2 * plain, longest_plain);
         } else {
-            plain = tested_block(lanes, c_re, c_im, bailout) ? 0 : shortest_plain;
+            plain = tested_block<parameter>(lanes, c_re, c_im, bailout) ? 0 : shortest_plain;
         }
         // Whole vectors first: most blocks end with no lane done.
         VecMask done[vectors_in_flight], any = VecMask{};
@@ -236,6 +255,18 @@ static int escape_lanes(double c_re, double c_im, const double* x, const double*
     }
     return count;
 }
+
+JULIA_CLONES
+static int julia_lanes(double c_re, double c_im, const double* x, const double* y, int count,
+                       uint16_t* counts, float* radii) {
+    return escape_lanes<false>(c_re, c_im, x, y, count, counts, radii);
+}
+
+JULIA_CLONES
+static int parameter_lanes(const double* x, const double* y, int count, uint16_t* counts,
+                           float* radii) {
+    return escape_lanes<true>(0, 0, x, y, count, counts, radii);
+}
 #endif
 
 void julia_escape_scalar(double c_re, double c_im, const double* x, const double* y, int count,
@@ -249,9 +280,23 @@ void julia_escape(double c_re, double c_im, const double* x, const double* y, in
                   uint16_t* counts, float* radii) {
     int done = 0;
 #if JULIA_VECTOR
-    done = escape_lanes(c_re, c_im, x, y, count, counts, radii);
+    done = julia_lanes(c_re, c_im, x, y, count, counts, radii);
 #endif
     julia_escape_scalar(c_re, c_im, x + done, y + done, count - done, counts + done, radii + done);
+}
+
+void parameter_escape_scalar(const double* x, const double* y, int count, uint16_t* counts,
+                             float* radii) {
+    for (int k = 0; k < count; ++k)
+        escape_scalar(x[k], y[k], x[k], y[k], parameter_bailout, &counts[k], &radii[k]);
+}
+
+void parameter_escape(const double* x, const double* y, int count, uint16_t* counts, float* radii) {
+    int done = 0;
+#if JULIA_VECTOR
+    done = parameter_lanes(x, y, count, counts, radii);
+#endif
+    parameter_escape_scalar(x + done, y + done, count - done, counts + done, radii + done);
 }
 
 namespace {
@@ -474,18 +519,24 @@ void render_rows(void* context, int task) {
     size_t count = 0;
     for (int n = first_row; n < last_row; ++n) {
         const int row = n * block;
-        const double y = julia_plane_y(row, size);
+        const double y = image.top - (row + 0.5) * image.step;
         int first, stride;
         row_columns(pass, row, &first, &stride);
         for (int column = first; column < size; column += stride, ++count) {
-            points.x[count] = julia_plane_x(column, size);
+            points.x[count] = image.left + (column + 0.5) * image.step;
             points.y[count] = y;
         }
     }
-    julia_escape(image.c_re, image.c_im, points.x.data(), points.y.data(), static_cast<int>(count),
-                 points.counts.data(), points.radii.data());
-    pixel_entries(points.counts.data(), points.radii.data(), count,
-                  inverse_log2_bailout(image.c_re, image.c_im), points.entries.data());
+    if (image.parameter) {
+        parameter_escape(points.x.data(), points.y.data(), static_cast<int>(count),
+                         points.counts.data(), points.radii.data());
+    } else {
+        julia_escape(image.c_re, image.c_im, points.x.data(), points.y.data(),
+                     static_cast<int>(count), points.counts.data(), points.radii.data());
+    }
+    const float inverse = image.parameter ? 1.0f / std::log2(static_cast<float>(parameter_bailout))
+                                          : inverse_log2_bailout(image.c_re, image.c_im);
+    pixel_entries(points.counts.data(), points.radii.data(), count, inverse, points.entries.data());
     const uint32_t* palette = shade_table().rgb;
     size_t k = 0;
     for (int n = first_row; n < last_row; ++n) {
@@ -534,10 +585,23 @@ double run_tasks(JuliaProgress& progress, int most, WorkerPool& pool) {
 void prepare(JuliaImage& image, double c_re, double c_im, int size) {
     assert(size > 0 && size % 8 == 0 && size <= julia_max_size);
     image.size = size;
+    image.parameter = false;
     image.c_re = c_re;
     image.c_im = c_im;
+    image.left = -julia_extent;
+    image.top = julia_extent;
+    image.step = 2 * julia_extent / size;
     image.counts.resize(static_cast<size_t>(size) * size);
     image.rgb.resize(static_cast<size_t>(size) * size);
+}
+
+void prepare_parameter(JuliaImage& image, double centre_re, double centre_im, double width,
+                       int size) {
+    prepare(image, 0, 0, size);
+    image.parameter = true;
+    image.step = width / size;
+    image.left = centre_re - width / 2;
+    image.top = centre_im + width / 2;
 }
 
 } // namespace
@@ -547,8 +611,21 @@ void julia_render(JuliaImage& image, double c_re, double c_im, WorkerPool& pool)
     run_pass(image, 1, true, pool);
 }
 
+void parameter_render(JuliaImage& image, double centre_re, double centre_im, double width,
+                      WorkerPool& pool) {
+    prepare_parameter(image, centre_re, centre_im, width, image.size ? image.size : julia_size);
+    run_pass(image, 1, true, pool);
+}
+
 void julia_start(JuliaProgress& progress, double c_re, double c_im, int size) {
     prepare(progress.image, c_re, c_im, size);
+    progress.block = 0;
+    progress.done = 0;
+}
+
+void parameter_start(JuliaProgress& progress, double centre_re, double centre_im, double width,
+                     int size) {
+    prepare_parameter(progress.image, centre_re, centre_im, width, size);
     progress.block = 0;
     progress.done = 0;
 }

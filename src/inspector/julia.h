@@ -1,6 +1,8 @@
 // The filled Julia set K_c of z -> z^2 + c: escape counts over the square
 // [-julia_extent, julia_extent]^2, shaded with a smooth palette, rendered on
-// a worker pool with the inner loop vectorised.
+// a worker pool with the inner loop vectorised. The same renderer draws the
+// parameter plane, the Mandelbrot set: there each point is c, and its orbit
+// is the critical one, counted from z_1 = c.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,14 @@ constexpr int julia_iterations = 256;         // a count of julia_iterations: in
 constexpr double julia_extent = 2.0;          // K_c lies in |z| <= max(2, |c|)
 constexpr uint32_t julia_interior = 0x000000; // 0xRRGGBB of K_c itself
 
+constexpr double parameter_bailout = 4; // |z|^2 beyond which a critical orbit never comes back
+
 struct JuliaImage {
-    int size = 0; // pixels a side, a multiple of 8 up to julia_max_size
+    int size = 0;           // pixels a side, a multiple of 8 up to julia_max_size
+    bool parameter = false; // the parameter plane: each pixel's c is its point, c_re, c_im unused
     double c_re = 0, c_im = 0;
+    // the plane point of the top left pixel's top left corner, and a pixel's side
+    double left = 0, top = 0, step = 0;
     std::vector<uint16_t> counts; // row by row, top row at +julia_extent i
     std::vector<uint32_t> rgb;    // 0xRRGGBB, the same layout
 };
@@ -36,6 +43,11 @@ void julia_escape(double c_re, double c_im, const double* x, const double* y, in
 void julia_escape_scalar(double c_re, double c_im, const double* x, const double* y, int count,
                          uint16_t* counts, float* radii);
 
+// The escape counts of the critical orbits of c = (x[k], y[k]), from z_1 = c.
+void parameter_escape(const double* x, const double* y, int count, uint16_t* counts, float* radii);
+void parameter_escape_scalar(const double* x, const double* y, int count, uint16_t* counts,
+                             float* radii);
+
 // The same for the points (julia_plane_x(first + k * stride), y) for
 // k in 0..count-1, one row of the picture.
 void julia_points(double c_re, double c_im, double y, int size, int first, int stride, int count,
@@ -49,6 +61,9 @@ uint32_t julia_shade(float smooth); // 0xRRGGBB outside K_c
 
 // Every pixel of image (its size set) for c, in one pass.
 void julia_render(JuliaImage& image, double c_re, double c_im, WorkerPool& pool);
+// The same for the parameter plane over the square of that width about the centre.
+void parameter_render(JuliaImage& image, double centre_re, double centre_im, double width,
+                      WorkerPool& pool);
 
 // The same in four passes, one each frame: every 8th pixel, then every 4th,
 // 2nd and all, each pass filling the blocks that the next one refines, and
@@ -65,6 +80,8 @@ struct JuliaProgress {
     int done = 0;  // that pass's tasks (of julia_rows_per_task of its rows) done
 };
 void julia_start(JuliaProgress& progress, double c_re, double c_im, int size = julia_size);
+void parameter_start(JuliaProgress& progress, double centre_re, double centre_im, double width,
+                     int size = julia_size);
 // Renders the next pass, or the rest of one begun; false when the image was
 // already whole. Given a budget in seconds, renders instead, from pass to
 // pass, as many tasks as the time the call's first ones took says fit in it:

@@ -60,6 +60,8 @@ enum class InputKind : uint8_t {
     wheel,        // the wheel turned: steps > 0 away from the user
     set_c,        // c typed as re + im i (the page's c field): the program moves c there
     pace,         // a pace control: steps holds automatic mode's steps a second, 0 full speed
+    view_zoom,    // zoom the view's picture at its pixel x, y (x < 0: anywhere): steps > 0 in,
+                  // each by a factor of the square root of 2 (a wheel's notch over the view)
     closed,       // the user closed the window: the run ends, status 0
     lost_display, // the display went away: the run ends, status 1
 };

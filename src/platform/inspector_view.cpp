@@ -1,6 +1,7 @@
 #include "inspector_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -94,3 +95,8 @@ bool inspector_view_pending(void) {
 }
 
 void inspector_view_close(void) { let_go(); }
+
+void inspector_view_zoom(int x, int y, int steps) {
+    if (!view.inspector || !view.backend) return;
+    if (x < 0 || inspector_on_plane(*view.inspector, x, y)) inspector_zoom(*view.inspector, steps);
+}

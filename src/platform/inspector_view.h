@@ -26,5 +26,8 @@ void inspector_view_frame(const Framebuffer& screen, uint64_t now_ns);
 bool inspector_view_pending(void);
 // ...and then gets them from here, unpaced: the program has nothing to do.
 void inspector_view_idle(const Framebuffer& screen);
+// Zooms the parameter plane about c by steps factors of the square root of 2
+// (steps > 0: in) when view pixel (x, y) lies on it or x < 0.
+void inspector_view_zoom(int x, int y, int steps);
 // Lets the inspector go, at the end of a run or after one that never began.
 void inspector_view_close(void);

@@ -322,8 +322,10 @@ bool platform_take_pointer(PointerAction* action) {
 uint32_t platform_pace(void) { return run.state.rate; }
 
 void backend_deliver(const Input& input) {
+    // the inspector's zoom is not the program's: its title stays
     const bool from_user = input.kind != InputKind::none && input.kind != InputKind::closed &&
-                           input.kind != InputKind::lost_display;
+                           input.kind != InputKind::lost_display &&
+                           input.kind != InputKind::view_zoom;
     if (from_user && !run.user_came) {
         run.user_came = true;
         show_title();
@@ -331,6 +333,7 @@ void backend_deliver(const Input& input) {
     switch (input.kind) {
     case InputKind::wheel: change_pace(input.steps); break;
     case InputKind::pace: set_pace(input.steps); break;
+    case InputKind::view_zoom: inspector_view_zoom(input.x, input.y, input.steps); break;
     case InputKind::closed: run.closed = true; break;
     case InputKind::lost_display: run.lost = true; break;
     default: input_queue_push(platform_input, input); break;

@@ -73,7 +73,7 @@ TEST(InspectorPng, ShowsTheJuliaSetOfTheKeysCWithTheOrbitOverIt) {
         RgbPicture picture;
         ASSERT_TRUE(read_rgb(path, &picture)) << s.what;
         EXPECT_EQ(picture.width, 1120);
-        EXPECT_EQ(picture.height, 600);
+        EXPECT_EQ(picture.height, 900);
 
         const double cr = s.left * step, ci = s.up * step;
         double zr = cr, zi = ci, low_re = zr, high_re = zr, low_im = zi, high_im = zi;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,97 @@ TEST_F(InspectorTest, ReadsExactCyclesEstimatesThemNearIndifferenceAndNoneOffThe
                       : c.kind == CycleKind::attracting ? "attracting"
                                                         : "repelling");
         EXPECT_STREQ(text, expected);
+    }
+}
+
+TEST_F(InspectorTest, TheParameterPlaneStartsOnTheScreensFrameZoomsAboutCAndFollowsIt) {
+    const PlotMapping vga{155, 319, 233, 155, 0, 0, 639, 467};
+    auto restart = [&](uint64_t number, double cr, double ci) {
+        inspector_feed(in, OrbitSample{number, 0, cr, ci, cr, ci, 0, 0, false, &vga});
+    };
+    // the panel's pixel of plane point (re, im)
+    auto at = [&](double re, double im) {
+        const JuliaImage& plane = in.plane.image;
+        return std::pair<int, int>{536 + static_cast<int>((re - plane.left) / plane.step),
+                                   8 + static_cast<int>((plane.top - im) / plane.step)};
+    };
+    restart(1, -0.5, 0.25);
+    InspectorReading r = inspector_read(in);
+    EXPECT_NEAR(r.plane_re, 0.5 / 155, 1e-15);
+    EXPECT_NEAR(r.plane_im, -0.5 / 155, 1e-15);
+    EXPECT_DOUBLE_EQ(r.plane_width, 639.0 / 155);
+    inspector_settle(in);
+    EXPECT_TRUE(julia_whole(in.plane));
+    auto [x, y] = at(-0.5, 0.25);
+    EXPECT_EQ(pixel(x + 3, y - 1), 0xFFFFFFu);
+    EXPECT_EQ(pixel(x - 3, y - 1), 0xFFFFFFu);
+    // far from the mark, the plane's own pixels: the interior of the cardioid at -0.1
+    const auto [ix, iy] = at(-0.1, -0.3);
+    EXPECT_EQ(pixel(ix, iy), julia_interior);
+    EXPECT_EQ(pixel(ix, iy),
+              in.plane.image.rgb[static_cast<size_t>(iy - 8) * julia_size + (ix - 536)]);
+
+    // A new c in the panel leaves the view as it was.
+    restart(2, 0.3, 0.2);
+    EXPECT_EQ(inspector_read(in).plane_re, r.plane_re);
+    EXPECT_EQ(inspector_read(in).plane_im, r.plane_im);
+    EXPECT_EQ(in.plane.block, 1); // not rendered again
+    // Zooming keeps c where it is in the panel.
+    const auto before = at(0.3, 0.2);
+    inspector_zoom(in, 4);
+    r = inspector_read(in);
+    EXPECT_DOUBLE_EQ(r.plane_width, 639.0 / 155 / 4);
+    EXPECT_NEAR(at(0.3, 0.2).first, before.first, 1);
+    EXPECT_NEAR(at(0.3, 0.2).second, before.second, 1);
+    EXPECT_EQ(in.plane.block, 0); // rendered again from its first pass
+    // A c beyond the panel's edge recentres it there, at the same width.
+    restart(3, -1.5, -0.5);
+    r = inspector_read(in);
+    EXPECT_EQ(r.plane_re, -1.5);
+    EXPECT_EQ(r.plane_im, -0.5);
+    EXPECT_DOUBLE_EQ(r.plane_width, 639.0 / 155 / 4);
+    // Zooming out and in again gives the same view exactly.
+    const JuliaImage& plane = in.plane.image;
+    const double left = plane.left, top = plane.top, step = plane.step;
+    inspector_zoom(in, -3);
+    EXPECT_NE(plane.step, step);
+    inspector_zoom(in, 3);
+    EXPECT_EQ(plane.left, left);
+    EXPECT_EQ(plane.top, top);
+    EXPECT_EQ(plane.step, step);
+    // Zooms end before the whole set is too small to see and where the
+    // doubles about c no longer tell pixels apart.
+    inspector_zoom(in, -100);
+    EXPECT_LE(inspector_read(in).plane_width, 16);
+    EXPECT_GT(inspector_read(in).plane_width, 16 / std::sqrt(2));
+    inspector_zoom(in, 1000);
+    EXPECT_GE(inspector_read(in).plane_width, 1.5e-13);
+    EXPECT_LT(inspector_read(in).plane_width, 1.5e-13 * std::sqrt(2));
+}
+
+TEST_F(InspectorTest, ThePlaneWritesThePeriodOfCsComponentBesideIt) {
+    const PlotMapping vga{155, 319, 233, 155, 0, 0, 639, 467};
+    struct Case {
+        double re, im;
+        uint64_t steps;
+        bool labelled; // attracting: c lies in a hyperbolic component
+    };
+    for (const Case& c :
+         {Case{-0.12256116687665361, 0.74486176661974424, 300, true}, Case{-1, 0, 300, true},
+          Case{0.25, 0, 20000, false}, Case{0, 1, 300, false}}) {
+        inspector_feed(in, OrbitSample{1, 0, c.re, c.im, c.re, c.im, 0, 0, false, &vga});
+        feed_orbit(in, 1, c.re, c.im, c.steps);
+        inspector_settle(in);
+        const JuliaImage& plane = in.plane.image;
+        const int x = static_cast<int>((c.re - plane.left) / plane.step),
+                  y = static_cast<int>((plane.top - c.im) / plane.step);
+        // the label's box right of the mark darkens what lies under it
+        int darker = 0;
+        for (int dx = 12; dx < 60; ++dx) {
+            const uint32_t own = plane.rgb[static_cast<size_t>(y) * julia_size + x + dx];
+            darker += pixel(536 + x + dx, 8 + y) != own;
+        }
+        EXPECT_EQ(darker > 20, c.labelled) << c.re << " " << c.im << ": " << darker;
     }
 }
 

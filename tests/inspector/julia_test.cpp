@@ -265,3 +265,89 @@ TEST(WorkerPool, RunsEveryTaskOnceOnEveryPoolSize) {
 }
 
 } // namespace
+
+namespace {
+
+// The critical orbit of c from z_1 = c, the slow way: the parameter plane's count.
+int reference_parameter_count(std::complex<double> c) {
+    std::complex<double> z = c;
+    for (int n = 0; n < julia_iterations; ++n) {
+        if (!(std::norm(z) <= parameter_bailout)) return n;
+        z = z * z + c;
+    }
+    return julia_iterations;
+}
+
+struct PlaneView {
+    const char* name;
+    double re, im, width;
+};
+const PlaneView plane_views[] = {
+    {"the screen's frame", 0.5 / 155, -0.5 / 155, 639.0 / 155},
+    {"seahorse valley", -0.75, 0.1, 0.05},
+    {"off the set", 3, 3, 1},
+    {"inside the cardioid", -0.1, 0.05, 0.01},
+};
+
+TEST(ParameterPlane, CountsEqualTheSlowReferenceInEveryView) {
+    for (const PlaneView& v : plane_views) {
+        JuliaImage image;
+        image.size = 136;
+        parameter_render(image, v.re, v.im, v.width, pool());
+        int differ = 0, interior = 0;
+        const double step = v.width / image.size;
+        for (int row = 0; row < image.size; ++row)
+            for (int column = 0; column < image.size; ++column) {
+                const int count = image.counts[static_cast<size_t>(row) * image.size + column];
+                const std::complex<double> c(v.re - v.width / 2 + (column + 0.5) * step,
+                                             v.im + v.width / 2 - (row + 0.5) * step);
+                differ += count != reference_parameter_count(c);
+                interior += count == julia_iterations;
+            }
+        EXPECT_EQ(differ, 0) << v.name;
+        EXPECT_EQ(interior == 0, std::string(v.name) == "off the set") << v.name;
+        EXPECT_EQ(interior == image.size * image.size, std::string(v.name) == "inside the cardioid")
+            << v.name;
+    }
+}
+
+TEST(ParameterPlane, KernelEqualsScalarLoopForAnyTail) {
+    for (int count : {1, 15, 16, 17, 33, 64, 301}) {
+        std::vector<double> x, y;
+        for (int k = 0; k < count; ++k) {
+            x.push_back(-1.5 + 1.9 * k / count);
+            y.push_back(0.6 - 0.5 * k / count);
+        }
+        std::vector<uint16_t> vec(static_cast<size_t>(count)), scalar(vec.size());
+        std::vector<float> vec_r(vec.size()), scalar_r(vec.size());
+        parameter_escape(x.data(), y.data(), count, vec.data(), vec_r.data());
+        parameter_escape_scalar(x.data(), y.data(), count, scalar.data(), scalar_r.data());
+        EXPECT_EQ(vec, scalar) << count;
+        EXPECT_EQ(vec_r, scalar_r) << count;
+    }
+}
+
+TEST(ParameterPlane, IsSymmetricAboutTheRealAxisAndRefinesToTheOnePassPicture) {
+    // M is its own mirror image in the real axis; a flipped row shows.
+    JuliaImage whole;
+    whole.size = 200;
+    parameter_render(whole, -0.6, 0, 2.8, pool());
+    int asymmetric = 0;
+    const size_t n = 200;
+    for (size_t row = 0; row < n; ++row)
+        for (size_t column = 0; column < n; ++column)
+            asymmetric +=
+                whole.counts[row * n + column] != whole.counts[(n - 1 - row) * n + column];
+    EXPECT_EQ(asymmetric, 0);
+
+    JuliaProgress progress;
+    parameter_start(progress, -0.6, 0.2, 0.4, 200);
+    whole.size = 200;
+    parameter_render(whole, -0.6, 0.2, 0.4, pool());
+    while (julia_refine(progress, pool(), 0.0005)) {
+    }
+    EXPECT_EQ(progress.image.counts, whole.counts);
+    EXPECT_EQ(progress.image.rgb, whole.rgb);
+}
+
+} // namespace

@@ -184,7 +184,9 @@ place)
         eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/main_/')"
         eval "$(xdotool getwindowgeometry --shell "$inspector" | sed 's/^/view_/')"
         where="$(geometry "$window") / $(geometry "$inspector") on a display $1 wide"
-        [ "$main_X" -ge 0 ] && [ $((view_X + view_WIDTH)) -le "$1" ] && [ "$view_Y" -eq "$main_Y" ] ||
+        # the inspector is taller than the room below the centred window's top
+        [ "$main_X" -ge 0 ] && [ $((view_X + view_WIDTH)) -le "$1" ] && [ "$view_Y" -eq "$main_Y" ] &&
+            [ "$main_Y" -ge 0 ] && [ $((view_Y + view_HEIGHT)) -eq 1080 ] ||
             fail "a window is not whole on the display: $where"
         if [ "$2" = fits ]; then
             [ "$view_X" -eq $((main_X + main_WIDTH)) ] || fail "the inspector is not beside the window: $where"

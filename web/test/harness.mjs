@@ -104,9 +104,11 @@ export function nativeInspector(program, keys, extra = []) {
 // Compares PNG bytes with the canvas (the screen, or the one named), or with
 // other PNG bytes, pixel by pixel (RGBA), inside the page. Gives the sizes,
 // how many pixels differ and the first that does. With a timeout (ms) it
-// compares again until the canvas shows the picture or the time is up.
-export function comparePixels(page, png, otherPng = null, canvasId = 'screen', timeout = 0) {
-  return page.evaluate(async ([want, other, id, patience]) => {
+// compares again until the canvas shows the picture or the time is up. With
+// a region ({ x, y, width, height }) only the pixels in it count.
+export function comparePixels(page, png, otherPng = null, canvasId = 'screen', timeout = 0,
+  region = null) {
+  return page.evaluate(async ([want, other, id, patience, area]) => {
     async function decode(base64) {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
@@ -129,8 +131,11 @@ export function comparePixels(page, png, otherPng = null, canvasId = 'screen', t
         actual: `${actual.width}x${actual.height}`, differing: 0, first: null };
       if (result.expected !== result.actual) return result;
       const a = new Uint32Array(actual.data.buffer), e = new Uint32Array(expected.data.buffer);
+      const inside = (i) => !area || (i % actual.width >= area.x &&
+        i % actual.width < area.x + area.width && Math.floor(i / actual.width) >= area.y &&
+        Math.floor(i / actual.width) < area.y + area.height);
       for (let i = 0; i < a.length; i++) {
-        if (a[i] === e[i]) continue;
+        if (a[i] === e[i] || !inside(i)) continue;
         if (result.differing++ === 0) {
           result.first = { x: i % actual.width, y: Math.floor(i / actual.width),
             actual: a[i].toString(16), expected: e[i].toString(16) };
@@ -145,7 +150,7 @@ export function comparePixels(page, png, otherPng = null, canvasId = 'screen', t
         return result;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
-  }, [png.toString('base64'), otherPng && otherPng.toString('base64'), canvasId, timeout]);
+  }, [png.toString('base64'), otherPng && otherPng.toString('base64'), canvasId, timeout, region]);
 }
 
 // A short fingerprint of the canvas, to tell whether the screen changed.

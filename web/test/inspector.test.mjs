@@ -79,12 +79,13 @@ describe('the inspector', () => {
     await page.waitForFunction(() => window.velmiranPage && velmiranPage.views > 0);
     assert.match(page.url(), /\?keys=[^&]*&inspector=?$/);
     assertSamePixels(await inspectorShows(page, 'velmiran', 'Home*16 s*25', []), 'ticked');
-    // Below the screen at its width in this window, the whole picture in view.
+    // Below the screen at its width in a tall window, the whole picture in view.
+    await page.setViewportSize({ width: 700, height: 1100 });
     const screen = await boxOf(page, 'screen'), view = await boxOf(page, 'inspector');
     assert.ok(view.y >= screen.y + screen.height, 'below the screen');
     assert.ok(Math.abs(view.width - screen.width) <= 1, 'as wide as the screen');
-    assert.ok(Math.abs(view.width / view.height - 1120 / 600) < 0.01, 'in its own proportions');
-    assert.ok(view.y + view.height <= 820);
+    assert.ok(Math.abs(view.width / view.height - 1120 / 900) < 0.01, 'in its own proportions');
+    assert.ok(view.y + view.height <= 1100);
     await page.screenshot({ path: join(webBuild, 'inspector-screenshot.png') });
     // In a wide window, beside it at its height.
     await page.setViewportSize({ width: 1800, height: 700 });
@@ -103,6 +104,60 @@ describe('the inspector', () => {
       'the run goes on');
     assert.equal((await state(page)).views, views, 'no more pictures');
     assert.equal((await state(page)).status, null);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('its buttons and a pinch zoom the parameter plane about c, and back', async () => {
+    const keys = 'Home*16 s*25';
+    const page = await openPage(browser.context,
+      fileUrl('velmiran', `?inspector&keys=${encodeURIComponent(keys)}`));
+    const native = nativeInspector('velmiran', keys);
+    assertSamePixels(await inspectorShows(page, 'velmiran', keys, []), 'before the zoom');
+    const julia = { x: 0, y: 0, width: 528, height: 548 };
+    const plane = { x: 536, y: 8, width: 512, height: 512 };
+    // Zoomed in: the Julia set as natively, the plane another picture, which
+    // a pinch to twice the distance shows as well.
+    // after the picture shown since views came, once it has settled
+    const zoomedIn = async (what, views) => {
+      await page.waitForFunction((n) => velmiranPage.views > n &&
+        velmiranPage.lastViewAt < performance.now() - 500, views);
+      assertSamePixels(await comparePixels(page, native, null, 'inspector', 0, julia), what);
+      const planeNow = await comparePixels(page, native, null, 'inspector', 0, plane);
+      assert.ok(planeNow.differing > 10000, `${what}: the plane changed (${planeNow.differing})`);
+      return page.evaluate(async () => {
+        const view = document.getElementById('inspector');
+        const data = view.getContext('2d').getImageData(536, 8, 512, 512).data;
+        const digest = await crypto.subtle.digest('SHA-256', data);
+        return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
+      });
+    };
+    assert.equal(await page.isVisible('#zoom-in'), true);
+    let views = (await state(page)).views;
+    await page.click('#zoom-in');
+    const byButton = await zoomedIn('the button', views);
+    await page.click('#zoom-out');
+    assertSamePixels(await inspectorShows(page, 'velmiran', keys, []), 'zoomed out again');
+    const pinch = (from, to) => page.evaluate(([a, b]) => {
+      const view = document.getElementById('inspector'), box = view.getBoundingClientRect();
+      // about the plane's centre, in the page's units
+      const x = box.left + (536 + 256) * box.width / view.width;
+      const y = box.top + (8 + 256) * box.height / view.height;
+      const send = (type, id, dx) => view.dispatchEvent(new PointerEvent(type,
+        { pointerId: id, clientX: x + dx, clientY: y, bubbles: true, cancelable: true }));
+      send('pointerdown', 1, -a);
+      send('pointerdown', 2, a);
+      send('pointermove', 2, 0.5 * (b - a) + a);
+      send('pointermove', 1, -b);
+      send('pointermove', 2, b);
+      send('pointerup', 1, -b);
+      send('pointerup', 2, b);
+    }, [from, to]);
+    views = (await state(page)).views;
+    await pinch(40, 80);
+    assert.equal(await zoomedIn('the pinch', views), byButton, 'the pinch zooms as the button does');
+    await pinch(80, 40);
+    assertSamePixels(await inspectorShows(page, 'velmiran', keys, []), 'pinched back');
     assert.deepEqual(page.problems, []);
     await page.close();
   });

@@ -134,4 +134,17 @@ EMSCRIPTEN_KEEPALIVE int velmiran_wheel(int steps) {
     return 1;
 }
 
+// The inspector's zoom: steps factors of the square root of 2 (> 0: in) at
+// its picture's pixel (x, y); x < 0: anywhere (the page's buttons).
+EMSCRIPTEN_KEEPALIVE int velmiran_view_zoom(int steps, int x, int y) {
+    if (steps == 0) return 0;
+    Input input;
+    input.kind = InputKind::view_zoom;
+    input.steps = steps;
+    input.x = x;
+    input.y = y;
+    deliver(input);
+    return 1;
+}
+
 } // extern "C"

@@ -280,6 +280,19 @@ bool wheel(const SDL_MouseWheelEvent& event) {
     return true;
 }
 
+// The wheel over the inspector's window, which shows its picture unscaled:
+// the picture's pixel under the pointer.
+bool view_wheel(const SDL_MouseWheelEvent& event) {
+    int steps = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
+    if (steps == 0) return false;
+    Input input;
+    input.kind = InputKind::view_zoom;
+    SDL_GetMouseState(&input.x, &input.y);
+    input.steps = steps;
+    backend_deliver(input);
+    return true;
+}
+
 void close_view(void) {
     SDL_DestroyWindow(win.view);
     win.view = nullptr;
@@ -299,7 +312,7 @@ void handle_view(const SDL_WindowEvent& event) {
 
 // Handles one event: inputs for the core, or a repaint of what was shown;
 // true when an input was delivered. The inspector's window takes keys for the
-// program but no pointer.
+// program, and its wheel zooms its parameter plane; no pointer.
 bool handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -310,7 +323,7 @@ bool handle(const SDL_Event& event) {
         if (in_view(event.motion.windowID)) return false;
         break;
     case SDL_MOUSEWHEEL:
-        if (in_view(event.wheel.windowID)) return false;
+        if (in_view(event.wheel.windowID)) return view_wheel(event.wheel);
         break;
     case SDL_WINDOWEVENT:
         if (!in_view(event.window.windowID)) break;
@@ -528,7 +541,8 @@ void sdl_set_title(const char* title) {
 // Where the display is too narrow for that, the screen's window first moves
 // left as far as the two need to be seen whole side by side, but no further
 // than the display's edge; then the inspector goes as far right as lets it
-// be seen whole.
+// be seen whole. Where the inspector is taller than the room below the
+// screen's top, both move up as far as it needs, tops level.
 bool open_view(const RgbImage& view) {
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(win.window, &x, &y);
@@ -536,14 +550,18 @@ bool open_view(const RgbImage& view) {
     int left = x + width;
     SDL_Rect usable;
     const bool fullscreen = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN;
-    if (!fullscreen &&
-        SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) ==
-            0 &&
-        left + view.width > usable.x + usable.w) {
-        const int right = usable.x + usable.w;
-        x = std::max(usable.x, right - width - view.width);
-        SDL_SetWindowPosition(win.window, x, y);
-        left = std::max(usable.x, std::min(x + width, right - view.width));
+    if (!fullscreen && SDL_GetDisplayUsableBounds(
+                           std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) == 0) {
+        const int right = usable.x + usable.w, bottom = usable.y + usable.h;
+        const int moved_x =
+            left + view.width > right ? std::max(usable.x, right - width - view.width) : x;
+        const int moved_y = y + view.height > bottom ? std::max(usable.y, bottom - view.height) : y;
+        if (moved_x != x || moved_y != y) {
+            x = moved_x;
+            y = moved_y;
+            SDL_SetWindowPosition(win.window, x, y);
+            left = std::max(usable.x, std::min(x + width, right - view.width));
+        }
     }
     win.view = SDL_CreateWindow(win.title.c_str(), left, y, view.width, view.height, 0);
     return win.view != nullptr;
