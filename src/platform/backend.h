@@ -49,6 +49,9 @@ struct BackendOptions {
     int screen_width = 640;
     int scale = 0; // 0: the largest whole scale that fits the display
     bool fullscreen = false;
+    // --sound: the orbit's sound to play at this many samples a second (16-bit
+    // mono), pulled through backend_sound; 0: none.
+    int sound_rate = 0;
 };
 
 enum class InputKind : uint8_t {
@@ -138,6 +141,11 @@ extern const Backend browser_backend;  // backends/browser, in the browser build
 // and pointer actions join the program's input queue (input_queue.h); the
 // wheel changes the pace, and a close or a lost display ends the run, at once.
 void backend_deliver(const Input& input);
+
+// The core's door for sound, for a backend opened with a sound_rate: the next
+// count samples of the orbit's sound. Called from the backend's audio callback
+// in its own thread, never blocks; a device that asks late hears fewer steps.
+void backend_sound(int16_t* out, int count);
 
 // The letterbox every backend uses: the largest 4:3 rectangle that fits a
 // surface of width x height, centred.

@@ -21,6 +21,8 @@
 #include "options.h"
 #include "output_list.h"
 #include "pace.h"
+#include "sound.h"
+#include "sound_feed.h"
 #include "streams.h"
 #include "title.h"
 
@@ -278,6 +280,7 @@ int open_backend(const Backend& backend, const ProgramInfo& info, const Options&
     if (info.screen_width) open.screen_width = info.screen_width(options.adapter);
     open.scale = options.scale;
     open.fullscreen = options.fullscreen;
+    if (options.sound && backend.live) open.sound_rate = sound_rate;
     std::string error;
     if (!backend.open(open, &error)) {
         if (error.compare(0, 2, "--") == 0) {
@@ -290,6 +293,7 @@ int open_backend(const Backend& backend, const ProgramInfo& info, const Options&
     }
     run.backend = &backend;
     run.opened = true;
+    if (open.sound_rate) sound_feed_start();
     if (backend.live) show_frame(); // the window shows at once, black
     return 0;
 }
@@ -368,6 +372,10 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
         return usage_error("--inspector has no effect in this build, which has no window;"
                            " --inspector-png FILE saves its picture",
                            info.svga_build);
+    if (!info.display && options.sound)
+        return usage_error("--sound has no effect in this build, which has no window;"
+                           " --sound-wav FILE saves it",
+                           info.svga_build);
     if (!load_key_script(options)) return 2;
     run.state.rate = options.rate;
     driver_files_use(driver_files_default_dirs());
@@ -395,6 +403,7 @@ int platform_finish(int status) {
     if (int number = signal_caught()) status = 128 + number;
     if (!outputs_finish({graph_screen(), clock_now_ns()})) status = 1;
     inspector_view_close();
+    sound_feed_stop();
     if (run.opened) run.backend->close();
     run = Run{};
     return status;

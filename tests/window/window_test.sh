@@ -16,6 +16,8 @@
 #   destroyed   a window destroyed by another client ends the program as closing it does
 #   lost-display an X server that goes away ends the program with status 1 and a one-line note
 #   quiet       no sound card and no runtime directory: stderr holds the program's words only
+#   sound       --sound plays each step's tone through SDL (its disk driver keeps what it
+#               played), and with SDL's dummy driver steps the same orbit as a run without it
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 
@@ -253,6 +255,36 @@ quiet)
     env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$velmiran" >"$work/stdout" 2>"$work/stderr"
     [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q '^velmiran: ' "$work/stderr" ||
         fail "without a display stderr holds more than the program's message: $(cat "$work/stderr")"
+    ;;
+sound)
+    start_xvfb
+    # c = -1 at 5 steps a second: z is 0, -1, 0, ..., so half the steps play A4
+    # (440 Hz) at 0.6 of full loudness (7200) for four fifths of 0.2 s.
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/played.raw" "$velmiran" --scale 1 --sound \
+        --rate 5 --keys "Home*16 A wait:10 Esc" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 255 ] || fail "the run ended with status $status; stderr: $(cat "$work/stderr")"
+    [ -s "$work/stderr" ] && fail "stderr: $(head -c 300 "$work/stderr")"
+    read -r sounding peak rising < <(od -An -td2 -v "$work/played.raw" | awk '
+        { for (i = 1; i <= NF; i++) { v = $i; a = v < 0 ? -v : v
+              if (v != 0) n++; if (a > peak) peak = a; if (last < 0 && v >= 0) up++; last = v } }
+        END { print n + 0, peak + 0, up + 0 }')
+    # five tones of about 3528 samples each: a tone takes four fifths of the time
+    # since the step before, as the clock measured it
+    [ "$sounding" -gt 16500 ] && [ "$sounding" -lt 18200 ] ||
+        fail "$sounding samples sounded, not five tones of 3528"
+    [ "$peak" -ge 7100 ] && [ "$peak" -le 7200 ] || fail "the tones peak at $peak, not 7200"
+    hertz=$((rising * 22050 / sounding))
+    [ "$hertz" -ge 435 ] && [ "$hertz" -le 445 ] || fail "the tones are at $hertz Hz, not 440"
+    # The orbit steps as it does without sound, however the device keeps up.
+    for sound in "" --sound; do
+        "$velmiran" --scale 1 $sound --keys "Home*31 Left*28 A wait:20000 Esc" \
+            --orbit-csv "$work/orbit$sound.csv" >"$work/stdout" 2>"$work/stderr"
+        status=$?
+        [ "$status" -eq 255 ] || fail "the run ($sound) ended with status $status; $(cat "$work/stderr")"
+    done
+    cmp -s "$work/orbit.csv" "$work/orbit--sound.csv" || fail "--sound changed the orbit's steps"
+    [ "$(wc -l <"$work/orbit--sound.csv")" -gt 20000 ] || fail "the orbit took too few steps"
     ;;
 no-display)
     env -u DISPLAY -u WAYLAND_DISPLAY "$velmiran" >"$work/stdout" 2>"$work/stderr"

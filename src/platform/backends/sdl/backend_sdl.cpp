@@ -53,8 +53,9 @@ struct Window {
     KeyTranslator translator;
     bool lost = false; // the display went away: nothing of SDL's video is called again
     SDL_AudioDeviceID audio = 0;
-    bool no_audio = false;      // opening the audio device failed: stay silent
-    uint32_t audio_idle_at = 0; // SDL_GetTicks() when the last bell has sounded
+    bool no_audio = false;       // opening the audio device failed: stay silent
+    uint32_t audio_idle_at = 0;  // SDL_GetTicks() when the last bell has sounded
+    SDL_AudioDeviceID sound = 0; // --sound's device, open for the whole run beside the bell's
     std::string title;
     SDL_Window* view = nullptr; // the inspector's window, opened at its first picture
     bool view_closed = false;   // by the user, or it could not open: never again this run
@@ -377,6 +378,33 @@ bool open_audio(void) {
     return true;
 }
 
+void play_sound(void*, Uint8* stream, int bytes) {
+    backend_sound(reinterpret_cast<int16_t*>(stream), bytes / 2);
+}
+
+// A device that will not open leaves the run silent, as the bell does.
+void open_sound(int rate) {
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512; // 23 ms at 22,050 a second: a step is heard that soon
+    want.callback = play_sound;
+    win.sound = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0); });
+    if (!win.sound) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_PauseAudioDevice(win.sound, 0);
+}
+
+void close_sound(void) {
+    SDL_CloseAudioDevice(win.sound);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    win.sound = 0;
+}
+
 // One PC-speaker beep: a square wave, then silence so beeps stay apart.
 std::vector<int16_t> bell_samples(void) {
     int tone = static_cast<int>(bell_tone_seconds * bell_rate);
@@ -399,6 +427,7 @@ bool shows_nothing(const char* driver) {
 void sdl_close(void) {
     if (win.view && !win.lost) SDL_DestroyWindow(win.view);
     if (win.audio) close_audio();
+    if (win.sound) close_sound();
     // A lost display takes the window with it, and SDL would only try again
     // to talk to it.
     if (!win.lost) {
@@ -459,6 +488,7 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     SDL_StartTextInput();
     x11_watch_window(win.window);
     win.title = std::string(options.title) + " inspector";
+    if (options.sound_rate) open_sound(options.sound_rate);
     return true;
 }
 
