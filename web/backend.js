@@ -1,7 +1,7 @@
 // The page's half of the browser backend (src/platform/backend_browser.cpp):
 // paints the screen on Module.canvas and the inspector on Module.view, feeds
-// the keys and the pointer to the program, sounds the bell, and lets the
-// browser run while the program waits.
+// the keys and the pointer to the program, sounds the bell and the orbit, and
+// lets the browser run while the program waits.
 Module.velmiran = (() => {
   const canvas = Module.canvas;
   let context = null;
@@ -14,6 +14,9 @@ Module.velmiran = (() => {
   let audio = null;
   let bellsUntil = 0; // audio time at which the queued bells end
   let listening = false;
+  let soundWanted = !!Module.soundOn;
+  let sound = null; // the processor that plays the orbit
+  let soundBuffer = 0; // the program's memory it fills
 
   // setTimeout(0) waits at least 4 ms once nested; a message comes back at the
   // browser's next turn.
@@ -145,10 +148,37 @@ Module.velmiran = (() => {
   function startAudio() {
     if (audio || typeof AudioContext === 'undefined') return;
     try {
-      audio = new AudioContext();
+      // the rate of the orbit's sound, which the bells' tones sound at too
+      audio = new AudioContext({ sampleRate: 22050 });
     } catch (e) {
       audio = null;
     }
+    connectSound();
+  }
+
+  // A processor on the page's thread takes each block of the orbit's sound
+  // from the program's synthesis, the one --sound-wav writes.
+  function connectSound() {
+    if (sound || !soundWanted || !audio) return;
+    const size = 1024;
+    if (!soundBuffer) soundBuffer = Module._malloc(2 * size);
+    sound = audio.createScriptProcessor(size, 0, 1);
+    sound.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      Module._velmiran_sound(soundBuffer, out.length);
+      const samples = HEAP16.subarray(soundBuffer >> 1, (soundBuffer >> 1) + out.length);
+      for (let i = 0; i < out.length; i++) out[i] = samples[i] / 32768;
+      if (Module.onSound) Module.onSound(samples);
+    };
+    sound.connect(audio.destination);
+    if (audio.state === 'suspended') audio.resume();
+  }
+
+  function disconnectSound() {
+    if (!sound) return;
+    sound.onaudioprocess = null;
+    sound.disconnect();
+    sound = null;
   }
 
   function listen(on) {
@@ -170,6 +200,7 @@ Module.velmiran = (() => {
       context = canvas.getContext('2d', { alpha: false });
       if (!context) return false;
       document.title = title;
+      if (soundWanted) Module._velmiran_sound_on(1);
       listen(true);
       canvas.focus();
       return true;
@@ -279,6 +310,16 @@ Module.velmiran = (() => {
       zoomView(steps, -1, -1);
     },
 
+    // The page's Sound box, ticked or unticked: a tick is a user's gesture,
+    // which lets the page sound.
+    setSound(on) {
+      soundWanted = on;
+      Module._velmiran_sound_on(on ? 1 : 0);
+      if (on) startAudio();
+      if (on) connectSound();
+      else disconnectSound();
+    },
+
     // The page hid the inspector: the program lets it go and runs on.
     closeView() {
       view.closed = true;
@@ -287,6 +328,7 @@ Module.velmiran = (() => {
     close() {
       listen(false);
       wakeProgram();
+      disconnectSound();
       if (audio) audio.close();
       audio = null;
     },

@@ -1,11 +1,12 @@
 // The page around the program: the canvas kept 4:3 in the window, the
-// inspector beside it when asked for, the adapter choice, saving the screen,
-// and a restart after Esc.
+// inspector beside it when asked for, the orbit's sound, the adapter choice,
+// saving the screen, and a restart after Esc.
 (() => {
   const canvas = document.getElementById('screen');
   const view = document.getElementById('inspector');
   const inspectorOn = document.getElementById('inspector-on');
   const zoom = document.getElementById('zoom');
+  const soundOn = document.getElementById('sound-on');
   const frame = document.getElementById('frame');
   const message = document.getElementById('message');
   const restart = document.getElementById('restart');
@@ -13,7 +14,7 @@
   const svgaBuild = document.body.dataset.build === 'velmiran-svga';
   const params = new URLSearchParams(location.search);
   const page = { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0, lastViewAt: 0,
-    errors: '', startedAt: 0, endedAt: 0 };
+    errors: '', startedAt: 0, endedAt: 0, soundSamples: 0, soundPeak: 0 };
   window.velmiranPage = page; // for the tests, and for the curious
   let program = null; // the run's module
 
@@ -88,6 +89,18 @@
     fit();
     canvas.focus();
   });
+  // The orbit heard, from this tick or the next key or click on, as browsers
+  // let a page sound only after the user has done something on it.
+  soundOn.checked = params.has('sound');
+  soundOn.addEventListener('change', () => {
+    if (soundOn.checked) params.set('sound', '');
+    else params.delete('sound');
+    const query = params.toString();
+    history.replaceState(null, '', query ? '?' + query : location.pathname);
+    if (program) program.velmiran.setSound(soundOn.checked);
+    canvas.focus();
+  });
+
   // The inspector takes no pointer but the pinch of its parameter plane,
   // and the keys stay the screen's.
   view.addEventListener('pointerdown', (event) => {
@@ -140,12 +153,18 @@
     message.textContent = '';
     restart.hidden = true;
     Object.assign(page, { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0,
-      lastViewAt: 0, errors: '', startedAt: performance.now(), endedAt: 0 });
+      lastViewAt: 0, errors: '', startedAt: performance.now(), endedAt: 0, soundSamples: 0,
+      soundPeak: 0 });
     program = null;
     wasmBinary.then((binary) => createVelmiran({
       wasmBinary: binary,
       canvas,
       view,
+      soundOn: soundOn.checked,
+      onSound(samples) {
+        page.soundSamples += samples.length;
+        for (const s of samples) page.soundPeak = Math.max(page.soundPeak, Math.abs(s));
+      },
       print() {}, // the bells, which the program also rings itself
       printErr(text) {
         page.errors += (page.errors ? '\n' : '') + text;
