@@ -43,6 +43,7 @@ struct RgbImage;
 struct RgbClip;
 
 struct BackendOptions {
+    const char* name = "velmiran"; // the program's: its second view is "NAME inspector"
     const char* title = "velmiran";
     // The width of the screen the program will open. The picture is 4:3, scale
     // times as wide: 1024 x 768 at 1 for 1024 x 768, 320 x 240 for 320 x 200.

@@ -57,10 +57,9 @@ struct Run {
     uint64_t next_frame = 0; // on the monotonic clock, in nanoseconds
     uint64_t last_frame = 0;
     int polls_left = polls_per_clock_read;
-    TitleState state;       // the explorer's, and the pace in its rate
-    uint64_t step_due = 0;  // on the monotonic clock: when the next paced poll may return
-    std::string title;      // the window's title as last set
-    bool user_came = false; // a key, a click or the wheel came from the backend
+    TitleState state;      // the explorer's, and the pace in its rate
+    uint64_t step_due = 0; // on the monotonic clock: when the next paced poll may return
+    std::string title;     // the window's title as last set
 };
 
 Run run;
@@ -114,10 +113,8 @@ void show_final_screen(void) {
     if (run.opened && run.backend->live) run.backend->show(screen_to_show());
 }
 
-// Until the user's first input the title is the program's name, whatever a
-// key script or --rate set: a window is looked up by its name as it opens.
 void show_title(void) {
-    if (!run.backend->set_title || !run.user_came) return;
+    if (!run.backend->set_title) return;
     std::string title = window_title(run.name, run.state);
     if (title == run.title) return;
     run.title = title;
@@ -275,8 +272,9 @@ bool load_key_script(const Options& options) {
 // 0, or the status to end with: 2 when an option does not suit the display.
 int open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
     BackendOptions open;
-    run.title = run.name;
-    open.title = run.name;
+    run.title = window_title(run.name, run.state);
+    open.name = run.name;
+    open.title = run.title.c_str();
     if (info.screen_width) open.screen_width = info.screen_width(options.adapter);
     open.scale = options.scale;
     open.fullscreen = options.fullscreen;
@@ -326,14 +324,6 @@ bool platform_take_pointer(PointerAction* action) {
 uint32_t platform_pace(void) { return run.state.rate; }
 
 void backend_deliver(const Input& input) {
-    // the inspector's zoom is not the program's: its title stays
-    const bool from_user = input.kind != InputKind::none && input.kind != InputKind::closed &&
-                           input.kind != InputKind::lost_display &&
-                           input.kind != InputKind::view_zoom;
-    if (from_user && !run.user_came) {
-        run.user_came = true;
-        show_title();
-    }
     switch (input.kind) {
     case InputKind::wheel: change_pace(input.steps); break;
     case InputKind::pace: set_pace(input.steps); break;
@@ -462,6 +452,12 @@ void platform_set_state(bool automatic, bool lines, Waiting waiting) {
     run.state.automatic = automatic;
     run.state.lines = lines;
     run.state.waiting = waiting;
+    show_title();
+}
+
+void platform_set_c(double re, double im) {
+    run.state.c_re = re;
+    run.state.c_im = im;
     show_title();
 }
 

@@ -74,6 +74,9 @@ bool platform_await_input(void);
 // What the explorer is doing: the pace holds automatic mode's polls, and the
 // window's title shows it, changing only when the text does.
 void platform_set_state(bool automatic, bool lines, Waiting waiting);
+// c, as the orbit restarts there (after a move, a click, a typed c): the
+// title shows it.
+void platform_set_c(double re, double im);
 void platform_bell(int count); // sounds count short tones (where there is sound)
 
 // The frame seam. Every frame of every backend is shown from one function in

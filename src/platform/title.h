@@ -11,10 +11,10 @@ struct TitleState {
     bool lines = true;
     Waiting waiting = Waiting::no; // a pause, or the wait after an escape (automatic mode)
     uint32_t rate = 0;             // steps a second; 0: as fast as the machine goes
+    double c_re = 0, c_im = 0;     // c, where the orbit last restarted
 };
 
-// "velmiran: automatic, lines, 100 steps/s", "..., paused". For the state
-// a run starts in without --rate (manual, lines, full speed) the name alone,
-// the title the window opened with. (The core shows it from the user's first
-// input on.)
+// "velmiran: c = -0.75 + 0.09375i, automatic, lines, 100 steps/s", then
+// ", paused" or ", waiting after the escape" while one lasts. c is written as
+// the trace writes numbers, the fewest digits that read back.
 std::string window_title(const char* name, const TitleState& state);

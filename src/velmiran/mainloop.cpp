@@ -53,6 +53,7 @@ void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {
     centretext(help_line, static_cast<int16_t>(nowimage.y1 + linsize + 1));
     drawcross(cqhead->x2, cqhead->y2, 5, &nowimage);
     screendata(&nowimage, *center, STEP);
+    platform_set_c(center->real, center->imag);
     key = -1;
 }
 

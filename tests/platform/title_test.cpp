@@ -9,20 +9,26 @@ TEST(WindowTitle, ShowsEachState) {
         TitleState state;
         const char* title;
     } cases[] = {
-        {{false, true, Waiting::no, 0}, "velmiran"},
-        {{true, true, Waiting::no, 0}, "velmiran: automatic, lines, full speed"},
-        {{false, false, Waiting::no, 0}, "velmiran: manual, points, full speed"},
-        {{true, false, Waiting::no, 0}, "velmiran: automatic, points, full speed"},
-        {{false, true, Waiting::no, 100}, "velmiran: manual, lines, 100 steps/s"},
-        {{true, true, Waiting::no, 100}, "velmiran: automatic, lines, 100 steps/s"},
-        {{true, true, Waiting::no, 1}, "velmiran: automatic, lines, 1 step/s"},
-        {{true, false, Waiting::no, 1000000}, "velmiran: automatic, points, 1000000 steps/s"},
-        {{true, true, Waiting::pause, 0}, "velmiran: automatic, lines, full speed, paused"},
-        {{true, false, Waiting::pause, 2}, "velmiran: automatic, points, 2 steps/s, paused"},
-        {{true, true, Waiting::escape, 0},
-         "velmiran: automatic, lines, full speed, waiting after the escape"},
-        {{true, true, Waiting::escape, 10000},
-         "velmiran: automatic, lines, 10000 steps/s, waiting after the escape"},
+        {{false, true, Waiting::no, 0}, "velmiran: c = 0 + 0i, manual, lines, full speed"},
+        {{true, true, Waiting::no, 0}, "velmiran: c = 0 + 0i, automatic, lines, full speed"},
+        {{false, false, Waiting::no, 0}, "velmiran: c = 0 + 0i, manual, points, full speed"},
+        {{true, false, Waiting::no, 0}, "velmiran: c = 0 + 0i, automatic, points, full speed"},
+        {{false, true, Waiting::no, 100}, "velmiran: c = 0 + 0i, manual, lines, 100 steps/s"},
+        {{true, true, Waiting::no, 1}, "velmiran: c = 0 + 0i, automatic, lines, 1 step/s"},
+        {{true, false, Waiting::no, 1000000},
+         "velmiran: c = 0 + 0i, automatic, points, 1000000 steps/s"},
+        {{true, true, Waiting::pause, 0, 0.25, 0.5},
+         "velmiran: c = 0.25 + 0.5i, automatic, lines, full speed, paused"},
+        {{true, true, Waiting::no, 20, -0.75, 0.09375},
+         "velmiran: c = -0.75 + 0.09375i, automatic, lines, 20 steps/s"},
+        {{true, false, Waiting::escape, 10000, -1.3671875, -0.017578125},
+         "velmiran: c = -1.3671875 - 0.017578125i, automatic, points, 10000 steps/s, waiting "
+         "after the escape"},
+        // a typed c off the grid, as the trace writes it; zeros without their sign
+        {{false, true, Waiting::no, 0, 0.1, -1e-300},
+         "velmiran: c = 0.1 - 1e-300i, manual, lines, full speed"},
+        {{false, true, Waiting::no, 0, -0.0, -0.0},
+         "velmiran: c = 0 + 0i, manual, lines, full speed"},
     };
     for (const auto& c : cases) {
         const std::string title = window_title("velmiran", c.state);
@@ -33,10 +39,10 @@ TEST(WindowTitle, ShowsEachState) {
 }
 
 TEST(WindowTitle, BeginsWithTheProgramsName) {
-    EXPECT_EQ(window_title("velmiran-svga", TitleState{}), "velmiran-svga");
     TitleState paced;
     paced.rate = 60;
-    EXPECT_EQ(window_title("velmiran-svga", paced), "velmiran-svga: manual, lines, 60 steps/s");
+    EXPECT_EQ(window_title("velmiran-svga", paced),
+              "velmiran-svga: c = 0 + 0i, manual, lines, 60 steps/s");
 }
 
 } // namespace

@@ -21,7 +21,7 @@ start_xvfb
 
 # Waits for the program's window and sets window to its id.
 find_window() {
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran$' | head -n1)
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran: ' | head -n1)
     [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
 }
 

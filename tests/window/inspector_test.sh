@@ -31,7 +31,7 @@ start_x() {
 start_window() {
     "$velmiran" --scale 1 "$@" >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran$' | head -n1)
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran: ' | head -n1)
     [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
     case " $* " in
     *" --inspector "*)

@@ -5,8 +5,8 @@
 #              the screens of the same clicks in a headless key script
 #   letterbox  in a fullscreen window the pointer is mapped through the letterbox
 #   cga        and through the stretch of the CGA adapter's 320 x 200 screen
-#   wheel      the wheel walks the pace's 1-2-5 ladder; the title shows it, the
-#              mode, the display and a pause, from the user's first input on
+#   wheel      the wheel walks the pace's 1-2-5 ladder; the title shows it and c, the
+#              mode, the display and a pause, from the start
 #   paced      automatic mode at a slow pace uses next to no CPU
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
@@ -136,40 +136,45 @@ cga)
 wheel)
     start_x
     start_window --scale 1 --rate 100
-    # the program's name until the user's first input, whatever --rate set
-    expect_title "velmiran"
+    # from the start the title has c, the mode, the trail and the pace
+    expect_title "velmiran: c = 0 + 0i, manual, lines, 100 steps/s"
     press A
-    expect_title "velmiran: automatic, lines, 100 steps/s"
+    expect_title "velmiran: c = 0 + 0i, automatic, lines, 100 steps/s"
     pointer mousemove --window "$window" --sync 100 100 click 4
-    expect_title "velmiran: automatic, lines, 200 steps/s"
+    expect_title "velmiran: c = 0 + 0i, automatic, lines, 200 steps/s"
     pointer click --repeat 3 5
-    expect_title "velmiran: automatic, lines, 20 steps/s"
+    expect_title "velmiran: c = 0 + 0i, automatic, lines, 20 steps/s"
     press p
-    expect_title "velmiran: automatic, points, 20 steps/s"
+    expect_title "velmiran: c = 0 + 0i, automatic, points, 20 steps/s"
     press q
-    expect_title "velmiran: automatic, points, 20 steps/s, paused"
+    expect_title "velmiran: c = 0 + 0i, automatic, points, 20 steps/s, paused"
     press s
-    expect_title "velmiran: automatic, points, 20 steps/s"
+    expect_title "velmiran: c = 0 + 0i, automatic, points, 20 steps/s"
     # down to 1 step a second and no further, then up the 1-2-5 ladder to full speed
     pointer click --repeat 6 5
-    expect_title "velmiran: automatic, points, 1 step/s"
+    expect_title "velmiran: c = 0 + 0i, automatic, points, 1 step/s"
     pointer click --repeat 12 4
-    expect_title "velmiran: automatic, points, 10000 steps/s"
+    expect_title "velmiran: c = 0 + 0i, automatic, points, 10000 steps/s"
     pointer click 4
-    expect_title "velmiran: automatic, points, full speed"
+    expect_title "velmiran: c = 0 + 0i, automatic, points, full speed"
     pointer click 4
-    expect_title "velmiran: automatic, points, full speed"
+    expect_title "velmiran: c = 0 + 0i, automatic, points, full speed"
     pointer click 5
-    expect_title "velmiran: automatic, points, 10000 steps/s"
+    expect_title "velmiran: c = 0 + 0i, automatic, points, 10000 steps/s"
     press M L
-    expect_title "velmiran: manual, lines, 10000 steps/s"
+    expect_title "velmiran: c = 0 + 0i, manual, lines, 10000 steps/s"
+    # c as a move and a click leave it (the trace's pointer(426, 93) -> 0.693359375, 0.900390625)
+    press Left
+    expect_title "velmiran: c = -0.001953125 + 0i, manual, lines, 10000 steps/s"
+    click_at 426 93
+    expect_title "velmiran: c = 0.693359375 + 0.900390625i, manual, lines, 10000 steps/s"
     end_program
     ;;
 paced)
     start_x
     start_window --scale 1 --rate 5
     press A
-    expect_title "velmiran: automatic, lines, 5 steps/s"
+    expect_title "velmiran: c = 0 + 0i, automatic, lines, 5 steps/s"
     before=$(cpu_ticks)
     sleep 2
     after=$(cpu_ticks)

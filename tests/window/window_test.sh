@@ -33,7 +33,7 @@ velmiran_svga=${5:-}
 start_window() {
     "$velmiran" "${window_options[@]}" "${options[@]}" "$@" >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$(basename "$velmiran")\$" | head -n1)
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$(basename "$velmiran"): " | head -n1)
     [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
 }
 

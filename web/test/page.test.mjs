@@ -47,7 +47,7 @@ describe('the first screen', () => {
       const page = await openPage(browser.context, `${server.url}${program}.html?adapter=ega`);
       const args = program === 'velmiran' ? ['--adapter', 'ega'] : [];
       assertSamePixels(await comparePixels(page, nativeScreen(program, '', args).png), program);
-      assert.equal(await page.title(), program);
+      assert.equal(await page.title(), `${program}: c = 0 + 0i, manual, lines, full speed`);
       await page.close();
     }
   });

@@ -487,7 +487,7 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     x11_watch_window(win.window);
-    win.title = std::string(options.title) + " inspector";
+    win.title = std::string(options.name) + " inspector";
     if (options.sound_rate) open_sound(options.sound_rate);
     return true;
 }
