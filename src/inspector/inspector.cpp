@@ -431,6 +431,7 @@ bool run_double(Inspector& in, uint64_t steps) {
 bool inspector_open(Inspector& in, std::string* error, const char* font_path) {
     if (!text_load(in.font, font_path, font_pixels, error)) return false;
     rgb_resize(in.picture, inspector_width, inspector_height);
+    if (!in.pool) in.pool = std::make_unique<WorkerPool>();
     julia_start(in.julia, 0, 0);
     parameter_start(in.plane, in.plane_re, in.plane_im, in.plane_width);
     in.changed = true;
@@ -523,12 +524,12 @@ bool inspector_update(Inspector& in) {
     // The Julia set first, then the parameter plane in what is left of the
     // frame's time; a plane not yet begun shows its first pass at once.
     const auto start = std::chrono::steady_clock::now();
-    bool refined = julia_refine(in.julia, in.pool, julia_frame_seconds);
+    bool refined = julia_refine(in.julia, *in.pool, julia_frame_seconds);
     const double left =
         julia_frame_seconds -
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (left > 0 || in.plane.block == 0)
-        refined |= julia_refine(in.plane, in.pool, std::max(left, 1e-9));
+        refined |= julia_refine(in.plane, *in.pool, std::max(left, 1e-9));
     in.changed |= run_double(in, double_steps_a_frame);
     if (!refined && !in.changed) return false;
     draw(in);
@@ -549,18 +550,22 @@ void inspector_zoom(Inspector& in, int steps) {
     in.changed = true;
 }
 
+void inspector_run_on(Inspector& in) {
+    while (run_double(in, double_steps_a_frame)) {
+    }
+}
+
 bool inspector_on_plane(const Inspector& in, int x, int y) {
     const int size = in.plane.image.size;
     return x >= plane_x && x < plane_x + size && y >= plane_y && y < plane_y + size;
 }
 
 void inspector_settle(Inspector& in) {
-    while (julia_refine(in.julia, in.pool)) {
+    while (julia_refine(in.julia, *in.pool)) {
     }
-    while (julia_refine(in.plane, in.pool)) {
+    while (julia_refine(in.plane, *in.pool)) {
     }
-    while (run_double(in, double_steps_a_frame)) {
-    }
+    inspector_run_on(in);
     draw(in);
     in.changed = false;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "double_orbit.h"
@@ -27,7 +28,9 @@ struct OrbitPoint {
 };
 
 struct Inspector {
-    WorkerPool pool; // one thread per core, for the Julia set
+    // one thread per core, for the Julia set and the parameter plane, started
+    // by inspector_open: an inspector that only reads the orbit draws nothing
+    std::unique_ptr<WorkerPool> pool;
     TextFont font;
     uint32_t trail_rgb[inspector_trail] = {}; // by age, oldest first
 
@@ -125,6 +128,9 @@ bool inspector_on_plane(const Inspector& inspector, int x, int y);
 // Refines the Julia set and the parameter plane to full resolution, runs the double orbit as far as
 // it goes and redraws: the last picture.
 void inspector_settle(Inspector& inspector);
+// Runs the double orbit as far as it goes, as inspector_settle does, for an
+// inspector that draws nothing (one never opened).
+void inspector_run_on(Inspector& inspector);
 InspectorReading inspector_read(const Inspector& inspector);
 // The lines the picture writes about the cycle and the double orbit.
 void inspector_cycle_text(const InspectorReading& reading, char* text, size_t size);

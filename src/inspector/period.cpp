@@ -23,20 +23,29 @@ uint64_t true_period(const std::vector<CyclePoint>& turn) {
     return p;
 }
 
-// The sums of log |2 z_k| and arg z_k over count points.
-void add_points(const CyclePoint* z, size_t count, double* log_modulus, double* angle) {
+// Multiplies the product by 2 z_k for count points.
+void add_points(const CyclePoint* z, size_t count, CycleProduct* product) {
     for (size_t k = 0; k < count; ++k) {
-        *log_modulus += std::log(2 * std::hypot(z[k].re, z[k].im));
-        *angle += std::atan2(z[k].im, z[k].re);
+        const double re = 2 * z[k].re, im = 2 * z[k].im;
+        const double next_re = product->re * re - product->im * im;
+        product->im = product->re * im + product->im * re;
+        product->re = next_re;
+        int exponent = 0;
+        std::frexp(std::max(std::fabs(product->re), std::fabs(product->im)), &exponent);
+        product->re = std::ldexp(product->re, -exponent);
+        product->im = std::ldexp(product->im, -exponent);
+        product->exponent += exponent;
+        product->log_modulus += std::log(std::hypot(re, im));
     }
 }
 
-// The multiplier from its logarithm, over one turn of the true cycle.
-Cycle make_cycle(uint64_t period, double log_modulus, double angle, CycleKind kind,
-                 bool estimated) {
-    const double modulus = std::exp(log_modulus);
-    return Cycle{period, modulus,  modulus * std::cos(angle), modulus * std::sin(angle),
-                 kind,   estimated};
+Cycle make_cycle(uint64_t period, const CycleProduct& product, CycleKind kind, bool estimated) {
+    return Cycle{period,
+                 std::exp(product.log_modulus),
+                 std::ldexp(product.re, product.exponent),
+                 std::ldexp(product.im, product.exponent),
+                 kind,
+                 estimated};
 }
 
 void confirm(CycleSearch& search) {
@@ -47,9 +56,8 @@ void confirm(CycleSearch& search) {
     }
     // the multiplier over one turn of the true cycle, not of the stored one
     search.true_period = true_period(search.turn);
-    search.log_multiplier = 0;
-    search.angle = 0;
-    add_points(search.turn.data(), search.true_period, &search.log_multiplier, &search.angle);
+    search.multiplier = CycleProduct{};
+    add_points(search.turn.data(), search.true_period, &search.multiplier);
     search.turn = {};
 }
 
@@ -63,7 +71,7 @@ void cycle_step(CycleSearch& search, double z_re, double z_im) {
         // One turn after the repeat: the points between are the cycle.
         if (search.period > cycle_reduce_max) {
             const CyclePoint z{z_re, z_im};
-            add_points(&z, 1, &search.log_multiplier, &search.angle);
+            add_points(&z, 1, &search.multiplier);
         }
         if (search.period <= cycle_reduce_max) search.turn.push_back({z_re, z_im});
         if (++search.measured < search.period) return;
@@ -100,9 +108,8 @@ CycleKind cycle_kind(double multiplier) {
 
 bool cycle_found(const CycleSearch& search, Cycle* cycle) {
     if (!search.confirmed) return false;
-    const double multiplier = std::exp(search.log_multiplier);
-    *cycle = make_cycle(search.true_period, search.log_multiplier, search.angle,
-                        cycle_kind(multiplier), false);
+    *cycle = make_cycle(search.true_period, search.multiplier,
+                        cycle_kind(std::exp(search.multiplier.log_modulus)), false);
     return true;
 }
 
@@ -157,9 +164,9 @@ bool cycle_estimate(const CyclePoint* points, int count, uint64_t steps, Cycle* 
             break;
         }
     const CyclePoint* turn = points + count - best;
-    double log_modulus = 0, angle = 0;
-    add_points(turn, static_cast<size_t>(best), &log_modulus, &angle);
-    const double modulus = std::exp(log_modulus);
+    CycleProduct product;
+    add_points(turn, static_cast<size_t>(best), &product);
+    const double modulus = std::exp(product.log_modulus);
     // The points close in on the cycle by a factor shrink a turn, measured
     // over as many turns as the points hold so that rounding's noise in the
     // steps counts little. From the last turn's step, that leaves them about
@@ -191,6 +198,6 @@ bool cycle_estimate(const CyclePoint* points, int count, uint64_t steps, Cycle* 
     const CycleKind kind = modulus < std::exp(-margin)  ? CycleKind::attracting
                            : modulus > std::exp(margin) ? CycleKind::repelling
                                                         : CycleKind::indifferent;
-    *cycle = make_cycle(static_cast<uint64_t>(best), log_modulus, angle, kind, true);
+    *cycle = make_cycle(static_cast<uint64_t>(best), product, kind, true);
     return true;
 }

@@ -40,6 +40,14 @@ struct CyclePoint {
     double re, im;
 };
 
+// prod 2 z_k as a complex number scaled by 2^exponent, so that long cycles
+// neither overflow nor vanish on the way, and the sum of log |2 z_k|.
+struct CycleProduct {
+    double re = 1, im = 0;
+    int exponent = 0;
+    double log_modulus = 0;
+};
+
 struct CycleSearch {
     bool started = false;
     CyclePoint reference{};       // Brent's tortoise
@@ -48,8 +56,7 @@ struct CycleSearch {
     uint64_t period = 0;          // a repeat was seen after this many steps
     std::vector<CyclePoint> turn; // the points of one turn after the repeat
     uint64_t measured = 0;        // of them, those seen
-    double log_multiplier = 0;    // the sum of log |2 z_k| over the turn
-    double angle = 0;             // and of arg z_k
+    CycleProduct multiplier;      // over the turn
     bool confirmed = false;
     uint64_t true_period = 0;
 };

@@ -24,6 +24,7 @@ enum class OptionId {
     rate,
     inspector,
     inspector_png,
+    inspector_json,
     c,
     sound,
     sound_wav
@@ -53,6 +54,7 @@ constexpr OptionSpec option_specs[] = {
     {"--rate", OptionId::rate, true},
     {"--inspector", OptionId::inspector, false},
     {"--inspector-png", OptionId::inspector_png, true},
+    {"--inspector-json", OptionId::inspector_json, true},
     {"--c", OptionId::c, true},
     {"--sound", OptionId::sound, false},
     {"--sound-wav", OptionId::sound_wav, true},
@@ -111,7 +113,7 @@ bool parse_every(const std::string& text, uint32_t* every) {
 bool names_a_file(OptionId id) {
     return id == OptionId::keys_file || id == OptionId::png || id == OptionId::trace ||
            id == OptionId::record || id == OptionId::orbit_csv || id == OptionId::inspector_png ||
-           id == OptionId::sound_wav;
+           id == OptionId::inspector_json || id == OptionId::sound_wav;
 }
 
 // False with *error when the value does not suit the option.
@@ -167,6 +169,7 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
     case OptionId::orbit_csv: options->orbit_csv_path = value; break;
     case OptionId::inspector: options->inspector = true; break;
     case OptionId::inspector_png: options->inspector_png_path = value; break;
+    case OptionId::inspector_json: options->inspector_json_path = value; break;
     case OptionId::c:
         if (!parse_typed_c(value, &options->c_re, &options->c_im)) {
             *error = "--c takes RE,IM, two decimal numbers such as -0.75,0.1, not " +
@@ -256,7 +259,8 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
     return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
-                   " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--c RE,IM] [--sound]"
+                   " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--inspector-json "
+                   "FILE] [--c RE,IM] [--sound]"
                    " [--sound-wav FILE] [--help] [--version]\n";
 }
 
@@ -299,6 +303,8 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
              "  --inspector        the inspector in a second window: the Julia set of c with the\n"
              "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
              "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
+             "  --inspector-json FILE  save what the inspector shows last to FILE as numbers\n"
+             "                     (JSON): c, the step, the escape, the cycle, the double orbit\n"
              "  --c RE,IM          start at c = RE + IM i, as the token c:RE,IM first\n"
              "  --sound            play the orbit: a tone a step, its pitch from the angle of z,\n"
              "                     its loudness from |z|, a falling glide at an escape\n"

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gif_output.h"
+#include "inspector_json.h"
 #include "inspector_png.h"
 #include "options.h"
 #include "orbit_csv_output.h"
@@ -42,6 +43,10 @@ const OutputOption output_table[] = {
      [](const Options& o, const int16_t* trail_colours) {
          if (!trail_colours) return std::unique_ptr<Output>();
          return inspector_png_output({o.inspector_png_path, trail_colours});
+     }},
+    {"--inspector-json", &Options::inspector_json_path,
+     [](const Options& o, const int16_t*) {
+         return inspector_json_output({o.inspector_json_path});
      }},
     {"--sound-wav", &Options::sound_wav_path,
      [](const Options& o, const int16_t*) {

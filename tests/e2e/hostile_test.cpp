@@ -217,7 +217,7 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
         const char* what;
         std::vector<int> signals; // sent one right after the other
         bool existing;            // outputs there before the run
-        bool recording = false;   // with --record, --orbit-csv and --sound-wav too
+        bool recording = false;   // with --record, --orbit-csv, --sound-wav, --inspector-json too
     } cases[] = {
         {"SIGINT", {SIGINT}, false},
         {"SIGTERM", {SIGTERM}, true},
@@ -245,7 +245,8 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
         if (c.recording)
             args.insert(args.end(),
                         {"--record", dir + "/run.gif", "--record-every", "100000", "--orbit-csv",
-                         dir + "/orbit.csv", "--sound-wav", dir + "/orbit.wav"});
+                         dir + "/orbit.csv", "--sound-wav", dir + "/orbit.wav", "--inspector-json",
+                         dir + "/inspector.json"});
         pid_t pid = launch(VELMIRAN_BIN, args, dir);
         EXPECT_TRUE(output_grows_to(dir, 1 << 16)) << "the run did not begin";
         for (int number : c.signals) kill(pid, number);
@@ -257,9 +258,10 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
 
         std::map<std::string, std::string> files = files_in(dir);
         for (const auto& file : files)
-            EXPECT_TRUE(file.first == "screen.png" || file.first == "trace" ||
-                        (c.recording && (file.first == "run.gif" || file.first == "orbit.csv" ||
-                                         file.first == "orbit.wav")))
+            EXPECT_TRUE(
+                file.first == "screen.png" || file.first == "trace" ||
+                (c.recording && (file.first == "run.gif" || file.first == "orbit.csv" ||
+                                 file.first == "orbit.wav" || file.first == "inspector.json")))
                 << "left: " << file.first;
         std::string png = files.count("screen.png") ? files["screen.png"] : "";
         std::string trace = files.count("trace") ? files["trace"] : "";
@@ -274,6 +276,10 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
             EXPECT_EQ(csv.compare(0, 8, "restart,"), 0);
             EXPECT_TRUE(whole_wav(wav)) << wav.size() << " bytes";
             EXPECT_GT(wav.size(), 44u);
+            const std::string json = files["inspector.json"];
+            ASSERT_GE(json.size(), 8u);
+            EXPECT_EQ(json.substr(0, 8), "{\n  \"c\":") << json;
+            EXPECT_EQ(json.substr(json.size() - 3), "\n}\n") << json;
         } else if (c.recording) {
             EXPECT_TRUE(whole_wav(wav) || wav == (old_recordings ? old_wav : ""));
             EXPECT_TRUE(whole_gif(gif) || gif == (old_recordings ? old_gif : ""))

@@ -170,11 +170,15 @@ TEST(ParseOptions, ReadsTheRecordingOptions) {
 TEST(ParseOptions, ReadsTheInspectorsOptions) {
     Options options;
     std::string error;
-    ASSERT_TRUE(parse({"--inspector-png=a.png", "--inspector", "--inspector-png", "b.png"}, true,
-                      &options, &error))
+    ASSERT_TRUE(parse({"--inspector-png=a.png", "--inspector", "--inspector-png", "b.png",
+                       "--inspector-json", "c.json"},
+                      true, &options, &error))
         << error;
     EXPECT_TRUE(options.inspector);
     EXPECT_EQ(options.inspector_png_path, "b.png");
+    EXPECT_EQ(options.inspector_json_path, "c.json");
+    EXPECT_FALSE(parse({"--inspector-json="}, false, &options, &error));
+    EXPECT_EQ(error, "option '--inspector-json' needs a file name");
     EXPECT_EQ(describe(options), "keys=[] png=[] trace=[] adapter=vga scale=0");
     EXPECT_FALSE(parse({"--inspector=yes"}, false, &options, &error));
     EXPECT_EQ(error, "option '--inspector' takes no value");
@@ -186,6 +190,7 @@ TEST(ParseOptions, ReadsTheInspectorsOptions) {
     EXPECT_TRUE(parse({"--inspector-png", "a.png", "--headless"}, false, &options, &error))
         << error;
     EXPECT_NE(full_usage("velmiran", false).find("--inspector-png FILE"), std::string::npos);
+    EXPECT_NE(full_usage("velmiran", false).find("--inspector-json FILE"), std::string::npos);
     EXPECT_NE(short_usage("velmiran-svga", true).find("[--inspector]"), std::string::npos);
 }
 

@@ -1,0 +1,19 @@
+// --inspector-json FILE: what the inspector shows, as numbers, at the end of
+// the run: c, the step, the escape, the cycle, the double orbit and the
+// parameter plane's view, one JSON object.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "inspector.h"
+#include "output.h"
+
+struct InspectorJsonSettings {
+    std::string path;
+};
+
+std::unique_ptr<Output> inspector_json_output(const InspectorJsonSettings& settings);
+// The object, a line for each part; numbers in the shortest form that reads
+// back to the same double, null for none (and for what is not finite).
+std::string inspector_json(const InspectorReading& reading);

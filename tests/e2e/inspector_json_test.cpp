@@ -1,0 +1,161 @@
+// --inspector-json through the programs' own door: the numbers the inspector
+// shows at the end of a run, whole or absent like every output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "run.h"
+
+namespace {
+
+// The text of a top-level field, as the file lays them out one a line.
+std::string field(const std::string& json, const std::string& name) {
+    const std::string key = "\n  \"" + name + "\": ";
+    const size_t at = json.find(key);
+    if (at == std::string::npos) return "missing";
+    const size_t start = at + key.size(), end = json.find('\n', start);
+    std::string text = json.substr(start, end - start);
+    if (!text.empty() && text.back() == ',') text.pop_back();
+    return text;
+}
+
+// The value of name inside an object's text: a number, true, false, null or a string.
+std::string value(const std::string& object, const std::string& name) {
+    const std::string key = "\"" + name + "\": ";
+    const size_t at = object.find(key);
+    if (at == std::string::npos) return "missing";
+    const size_t start = at + key.size();
+    return object.substr(start, object.find_first_of(",}", start) - start);
+}
+
+std::string run_json(const std::string& c, const std::string& keys,
+                     const std::string& program = VELMIRAN_BIN) {
+    const std::string dir = scratchdir(), path = dir + "/inspector.json";
+    std::vector<std::string> args = {"--headless", "--keys", keys, "--inspector-json", path};
+    if (!c.empty()) args.insert(args.end(), {"--c", c});
+    const RunResult run = runprogram(program, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return readfile(path);
+}
+
+TEST(InspectorJson, GivesTheCycleAtTheRootsAndCentresOfTheBulbsAndNoneOffTheSet) {
+    const struct {
+        const char* name;
+        const char* c;
+        const char* steps;
+        const char* period; // null: no cycle
+        const char* kind;
+        const char* estimated;
+    } cases[] = {
+        {"root of period 1", "0.25,0", "200000", "1", "\"indifferent\"", "true"},
+        {"root of period 2", "-0.75,0", "200000", "2", "\"indifferent\"", "true"},
+        {"root of period 4", "-1.25,0", "200000", "4", "\"indifferent\"", "true"},
+        {"root of period 3", "-1.75,0", "200000", "3", "\"indifferent\"", "true"},
+        {"centre of period 1", "0,0", "1000", "1", "\"attracting\"", "false"},
+        {"centre of period 2", "-1,0", "1000", "2", "\"attracting\"", "false"},
+        {"centre of period 4", "-1.3107026413368328,0", "1000", "4", "\"attracting\"", "false"},
+        {"centre of period 3", "-1.7548776662466927,0", "1000", "3", "\"attracting\"", "false"},
+        {"the rabbit", "-0.12256116687665361,0.74486176661974424", "1000", "3", "\"attracting\"",
+         "false"},
+        {"Misiurewicz point i", "0,1", "1000", "2", "\"repelling\"", "false"},
+        {"off the set", "0.5,0", "1000", nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string json = run_json(c.c, std::string("A wait:") + c.steps);
+        ASSERT_EQ(json.substr(0, 2), "{\n");
+        ASSERT_EQ(json.substr(json.size() - 2), "}\n");
+        const std::string cycle = field(json, "cycle");
+        if (!c.period) {
+            EXPECT_EQ(cycle, "null");
+            EXPECT_NE(field(json, "escape_step"), "null");
+            continue;
+        }
+        EXPECT_EQ(field(json, "escape_step"), "null");
+        EXPECT_EQ(value(cycle, "period"), c.period) << cycle;
+        EXPECT_EQ(value(cycle, "kind"), c.kind) << cycle;
+        EXPECT_EQ(value(cycle, "estimated"), c.estimated) << cycle;
+        const double re = std::stod(value(cycle, "re")), im = std::stod(value(cycle, "im"));
+        EXPECT_NEAR(std::hypot(re, im), std::stod(value(cycle, "modulus")), 1e-12) << cycle;
+    }
+}
+
+TEST(InspectorJson, TellsWhereTheDoubleOrbitPartsAndEscapes) {
+    // the start points whose escape steps the program's tests pin, in
+    // extended precision and in plain double
+    const struct {
+        const char* c;
+        int step, double_step;
+    } cases[] = {
+        {"-1.3671875,0.017578125", 742, 879}, {"-0.6328125,0.4453125", 632, 708},
+        {"-0.390625,0.59375", 895, 1006},     {"-0.578125,0.453125", 1192, 1023},
+        {"-0.6484375,0.3671875", 1326, 623},  {"-0.5234375,0.5", 1519, 1355},
+        {"-0.0859375,0.65625", 1552, 1483},   {"0.0703125,0.6171875", 1680, 1871},
+        {"-0.21875,0.765625", 2007, 1967},    {"-0.6015625,0.421875", 2402, 1553},
+        {"-0.59375,0.4296875", 2538, 3249},   {"-0.203125,0.8125", 3291, 3263},
+        {"0.25,0.5625", 3638, 5260},          {"-0.7109375,0.2265625", 4610, 7100},
+        {"-1.2421875,0.0625", 6942, 15125},   {"-0.9375,0.2421875", 8350, 4802},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.c);
+        const std::string json = run_json(c.c, "A wait:20000");
+        EXPECT_EQ(field(json, "escape_step"), std::to_string(c.step));
+        const std::string orbit = field(json, "double");
+        EXPECT_EQ(value(orbit, "escape_step"), std::to_string(c.double_step)) << orbit;
+        const int parts = std::stoi(value(orbit, "part_step"));
+        EXPECT_GT(parts, 0);
+        EXPECT_LT(parts, std::min(c.step, c.double_step));
+    }
+    // c = 0: the same orbit in both arithmetics, which never parts
+    const std::string orbit = field(run_json("0,0", "A wait:5000"), "double");
+    EXPECT_EQ(value(orbit, "part_step"), "null");
+    EXPECT_EQ(value(orbit, "escape_step"), "null");
+    EXPECT_EQ(value(orbit, "apart"), "0");
+}
+
+TEST(InspectorJson, GivesTheParameterPlanesViewOnEachScreensFrame) {
+    // VGA: columns 0 to 639 at 155 pixels a unit, 0 at column 319, row 233;
+    // the high-resolution screen has its own
+    const std::string vga = field(run_json("", "s"), "plane");
+    EXPECT_EQ(vga, "{\"centre\": {\"re\": 0.0032258064516129032, \"im\": "
+                   "-0.0032258064516129032}, \"width\": 4.122580645161291}");
+    const std::string svga = field(run_json("", "s", VELMIRAN_SVGA_BIN), "plane");
+    EXPECT_NE(svga, vga);
+    EXPECT_GT(std::stod(value(svga, "width")), 3);
+}
+
+TEST(InspectorJson, IsWholeOrAbsent) {
+    const std::string dir = scratchdir();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{"--inspector-json", dir + "/no/i.json"},
+         1,
+         "velmiran: cannot write " + dir + "/no/i.json: No such file or directory\n"},
+        {{"--inspector-json", ""}, 2, "velmiran: option '--inspector-json' needs a file name\n"},
+        {{"--inspector-json", "/dev/full"},
+         1,
+         "velmiran: cannot write /dev/full: No space left on device\n"},
+        {{"--inspector-json", dir + "/same", "--inspector-png", dir + "/same"}, 2, "velmiran: "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--headless", "--keys", "s s"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult run = runprogram(VELMIRAN_BIN, args);
+        EXPECT_EQ(run.status, c.status) << c.args[1] << ": " << run.err;
+        EXPECT_EQ(run.err.substr(0, c.message.size()), c.message) << c.args[1];
+        EXPECT_FALSE(fileexists(dir + "/same"));
+    }
+    // standard output, as for every output
+    const RunResult run =
+        runprogram(VELMIRAN_BIN, {"--headless", "--keys", "s", "--inspector-json", "-"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(field(run.out, "step"), "1");
+}
+
+} // namespace
