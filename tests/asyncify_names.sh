@@ -21,8 +21,8 @@ while read -r line; do
     elif ! [[ $name =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
         echo "web/may_suspend.txt: \"$function\" is not one function's name"
         failed=1
-    # a definition: a line at the left margin that opens a function's body
-    elif ! grep -Eq "^[A-Za-z_][^=;(]*[ *&]${name}\(.*\)( const)? \{" $sources; then
+    # a definition: a line at the left margin, after any attribute, that opens a function's body
+    elif ! grep -Eq "^(\[\[[^]]*\]\] )?[A-Za-z_][^=;(]*[ *&]${name}\(.*\)( const)? \{" $sources; then
         echo "web/may_suspend.txt: \"$function\" names no function defined in the sources"
         failed=1
     fi

@@ -117,8 +117,8 @@ void give_frame(const OutputFrame& frame) {
 
 } // namespace
 
-void outputs_frame(const OutputFrame& frame) {
-    if (!framed.empty()) give_frame(frame);
+void outputs_frame(const Framebuffer& screen, double seconds, bool live, uint64_t time_ns) {
+    if (!framed.empty()) give_frame({screen, seconds, live, time_ns});
 }
 
 bool outputs_finish(const OutputEnd& end) {

@@ -21,9 +21,10 @@ int outputs_open(const Options& options, const int16_t* trail_colours,
 // Gives up the outputs of a run that never began, newest first: every file
 // stays as it was.
 void outputs_abandon(void);
-// At the frame seam. Throws RunEnded{1}, the message written, when an output
-// can no longer be written.
-void outputs_frame(const OutputFrame& frame);
+// At the frame seam, with the frame's fields: the OutputFrame is put together
+// only when an output takes frames. Throws RunEnded{1}, the message written,
+// when an output can no longer be written.
+void outputs_frame(const Framebuffer& screen, double seconds, bool live, uint64_t time_ns);
 // Completes every output and puts it in place; false with the messages
 // written when one could not be written.
 bool outputs_finish(const OutputEnd& end);

@@ -90,7 +90,7 @@ void show_frame(void) {
     const Framebuffer& screen = screen_to_show();
     if (!run.backend->live) {
         run.backend->show(screen);
-        outputs_frame({screen, frame_seconds, false, 0});
+        outputs_frame(screen, frame_seconds, false, 0);
         if (frame_listener) frame_listener(screen, frame_seconds);
         return;
     }
@@ -101,7 +101,7 @@ void show_frame(void) {
     double since =
         run.last_frame ? static_cast<double>(start - run.last_frame) / nanoseconds_per_second : 0;
     run.last_frame = start;
-    outputs_frame({screen, since, true, end});
+    outputs_frame(screen, since, true, end);
     if (frame_listener) frame_listener(screen, since);
     inspector_view_frame(screen, end);
 }

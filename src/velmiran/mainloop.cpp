@@ -188,7 +188,10 @@ ORBPNT mainpass(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint, char* ch) {
     return dispatch(cqhead, curpoint, center);
 }
 
-void mainloop(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint) {
+// A function of its own, not inlined into the start-up around it: there the
+// start-up's and the end's code crowded the loop's registers and spilled
+// them, some thirty instructions a step.
+[[gnu::noinline]] void mainloop(ORBPNT cqhead, CMPLX* center, CMPLX* curpoint) {
     key = 0;
     char ch = 0;
     do {
