@@ -49,6 +49,9 @@ struct BackendOptions {
     // times as wide: 1024 x 768 at 1 for 1024 x 768, 320 x 240 for 320 x 200.
     int screen_width = 640;
     int scale = 0; // 0: the largest whole scale that fits the display
+    // The width of the second view that will open beside the screen (the
+    // inspector's), which the default scale leaves room for; 0: none.
+    int view_width = 0;
     bool fullscreen = false;
     // --sound: the orbit's sound to play at this many samples a second (16-bit
     // mono), pulled through backend_sound; 0: none.

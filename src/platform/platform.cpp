@@ -16,6 +16,7 @@
 #include "driver_files.h"
 #include "graphics.h"
 #include "input_queue.h"
+#include "inspector.h"
 #include "inspector_view.h"
 #include "keyscript.h"
 #include "options.h"
@@ -277,6 +278,7 @@ int open_backend(const Backend& backend, const ProgramInfo& info, const Options&
     open.title = run.title.c_str();
     if (info.screen_width) open.screen_width = info.screen_width(options.adapter);
     open.scale = options.scale;
+    if (options.inspector && !options.headless) open.view_width = inspector_width;
     open.fullscreen = options.fullscreen;
     if (options.sound && backend.live) open.sound_rate = sound_rate;
     std::string error;

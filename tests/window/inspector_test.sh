@@ -8,6 +8,10 @@
 #   close-main  closing the program's window ends the run, inspector and all, with status 0
 #   idle        once drawn, the inspector lets the waiting program use no CPU
 #   pointer     a click or a drag in the inspector reaches the program not at all
+#   scale       with --inspector and no --scale the scale is the largest that lets both
+#               windows sit side by side whole on the display
+#   destroyed   a destroyed inspector window (xdotool windowclose) closes the view; the
+#               run goes on, answering keys, with nothing on stderr
 #   place       on displays too narrow for the inspector right of the centred window,
 #               the window moves left so that both are seen whole side by side, and
 #               where both cannot be, the two are kept on the display
@@ -19,6 +23,7 @@ velmiran=$2
 close_window=$3
 
 . "$(dirname "$0")/xvfb.sh"
+scale=(--scale 1)
 
 # A private X server wide enough for both windows side by side.
 start_x() {
@@ -29,7 +34,7 @@ start_x() {
 # Starts the program in a window ("$@": more options); sets window, and with
 # --inspector among the options, inspector to the inspector's window.
 start_window() {
-    "$velmiran" --scale 1 "$@" >"$work/stdout" 2>"$work/stderr" &
+    "$velmiran" "${scale[@]}" "$@" >"$work/stdout" 2>"$work/stderr" &
     program_pid=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran: ' | head -n1)
     [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
@@ -174,6 +179,50 @@ pointer)
     "$close_window" "$window"
     wait_for_exit
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    ;;
+scale)
+    # display size, the window's width with the inspector beside it, and without
+    scale=()
+    for display in "1920x1080 640 1280" "3200x1080 1280 1280" "2560x1440 1280 1920"; do
+        set -- $display
+        start_xvfb "${1}x24"
+        width=${1%x*}
+        start_window --inspector
+        eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/main_/')"
+        eval "$(xdotool getwindowgeometry --shell "$inspector" | sed 's/^/view_/')"
+        where="$(geometry "$window") / $(geometry "$inspector") on a $1 display"
+        [ "$main_WIDTH" -eq "$2" ] || fail "the window is $main_WIDTH wide, not $2: $where"
+        [ "$main_X" -ge 0 ] && [ "$view_X" -ge $((main_X + main_WIDTH)) ] &&
+            [ $((view_X + view_WIDTH)) -le "$width" ] || fail "the two overlap or leave the display: $where"
+        "$close_window" "$window"
+        wait_for_exit
+        "$velmiran" >"$work/stdout" 2>"$work/stderr" &
+        program_pid=$!
+        window=$(timeout 20 xdotool search --sync --onlyvisible --name '^velmiran: ' | head -n1)
+        [ -n "$window" ] || fail "no window appeared; stderr: $(cat "$work/stderr")"
+        eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/main_/')"
+        [ "$main_WIDTH" -eq "$3" ] || fail "without the inspector the window is $main_WIDTH wide, not $3"
+        "$close_window" "$window"
+        wait_for_exit
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    done
+    ;;
+destroyed)
+    start_x
+    start_window --inspector
+    press s s
+    headless_inspector "s s" "$work/expected.png"
+    expect_shows "$inspector" "$work/expected.png" "before the inspector was destroyed"
+    xdotool windowclose "$inspector" || fail "could not destroy the inspector's window"
+    press s Right s
+    headless_screen "s s s Right s" "$work/expected.png"
+    expect_shows "$window" "$work/expected.png" "after the inspector was destroyed"
+    kill -0 "$program_pid" 2>/dev/null || fail "destroying the inspector ended the program"
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    [ -s "$work/stderr" ] && fail "stderr: $(cat "$work/stderr")"
     ;;
 place)
     # display width, and whether the two windows fit side by side on it

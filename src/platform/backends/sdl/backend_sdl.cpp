@@ -107,14 +107,17 @@ auto quietly(Call call) {
 }
 
 // The picture at the scale asked for; by default at the largest whole scale
-// that fits the display, or shrunk to fit where not even the screen's own
-// size does.
+// that fits the display, beside the second view where some scale leaves it
+// room, or shrunk to fit where not even the screen's own size does.
 void window_size(const BackendOptions& options, int* width, int* height) {
     int picture_width = options.screen_width, picture_height = options.screen_width * 3 / 4;
     int scale = options.scale;
     SDL_Rect usable;
     if (scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        scale = std::min(usable.w / picture_width, usable.h / picture_height);
+        const int beside =
+            std::min((usable.w - options.view_width) / picture_width, usable.h / picture_height);
+        if (options.view_width > 0 && beside > 0) scale = beside;
+        else scale = std::min(usable.w / picture_width, usable.h / picture_height);
         if (scale == 0) {
             PictureRect fit = letterbox(usable.w, usable.h);
             *width = fit.width, *height = fit.height;
@@ -334,6 +337,7 @@ bool handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT: deliver(InputKind::closed); return true;
     case SDL_SYSWMEVENT:
+        if (win.view && x11_view_destroyed(event)) close_view();
         if (!x11_window_destroyed(event)) return false;
         deliver(InputKind::closed);
         return true;
@@ -594,6 +598,7 @@ bool open_view(const RgbImage& view) {
         }
     }
     win.view = SDL_CreateWindow(win.title.c_str(), left, y, view.width, view.height, 0);
+    x11_watch_view(win.view);
     return win.view != nullptr;
 }
 

@@ -24,6 +24,11 @@ void x11_ignore_late_wakeups(void);
 void x11_watch_window(SDL_Window* window);
 // True for the SDL_SYSWMEVENT that tells the watched window was destroyed.
 bool x11_window_destroyed(const SDL_Event& event);
+// The same for the second window, the inspector's view, whose destruction
+// closes the view as closing it does: errors about it pass too, also after
+// it is gone. Watched after x11_watch_window, which forgets it.
+void x11_watch_view(SDL_Window* view);
+bool x11_view_destroyed(const SDL_Event& event);
 
 // When the connection to the display breaks, Xlib calls the I/O error
 // handler, then the connection's exit handler, which by default ends the
