@@ -1,7 +1,7 @@
 // The page's half of the browser backend (src/platform/backend_browser.cpp):
 // paints the screen on Module.canvas and the inspector on Module.view, feeds
-// the keys and the pointer to the program, sounds the bell and the orbit, and
-// lets the browser run while the program waits.
+// the keys, the pointer and the page's controls to the program, sounds the
+// bell and the orbit, and lets the browser run while the program waits.
 Module.velmiran = (() => {
   const canvas = Module.canvas;
   let context = null;
@@ -194,7 +194,32 @@ Module.velmiran = (() => {
     view.canvas[method]('wheel', onViewWheel, { passive: false });
   }
 
+  // The page's controls: a key as the keyboard sends it, a typed c, the pace,
+  // and the end of the run, each waking the program as a key does.
+  function deliver(call) {
+    startAudio();
+    if (call()) wakeProgram();
+  }
+
   return {
+    press(key, code, shift) {
+      deliver(() => {
+        const stack = stackSave();
+        const taken = Module._velmiran_key(onStack(key), onStack(code), shift ? 1 : 0);
+        stackRestore(stack);
+        return taken;
+      });
+    },
+    setC(re, im) {
+      deliver(() => Module._velmiran_set_c(re, im));
+    },
+    setPace(rate) {
+      deliver(() => Module._velmiran_pace(rate));
+    },
+    end() {
+      deliver(() => Module._velmiran_close());
+    },
+
     open(title) {
       if (!canvas || !canvas.getContext) return false;
       context = canvas.getContext('2d', { alpha: false });

@@ -1,5 +1,6 @@
 // The page's entry: web/page.js calls velmiran_page_run with the arguments it
-// made from its address (?adapter=, ?keys=) and awaits the exit status.
+// made from its address (?adapter=, ?keys=, ?c=, ...) and awaits the exit
+// status, and reads the state it shows and puts in the address.
 #include <emscripten.h>
 
 #include "backend.h"
@@ -21,4 +22,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_sound_on(int on) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_sound(int16_t* out, int count) {
     backend_sound(out, count);
+}
+
+// Into out[0..8]: c (re, im), the step, the counter, the escape step (0 while
+// the orbit has not left), automatic (1) or manual, lines (1) or points, the
+// pace (0: full speed), and whether the key script still plays (1).
+extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_page_state(double* out) {
+    out[0] = nowcenter.real;
+    out[1] = nowcenter.imag;
+    out[2] = STEP;
+    out[3] = static_cast<double>(orbcount);
+    out[4] = static_cast<double>(escapestep);
+    out[5] = ManualShow == 0 ? 1 : 0;
+    out[6] = LINES != 0 ? 1 : 0;
+    out[7] = platform_pace();
+    out[8] = platform_script_playing() ? 1 : 0;
 }

@@ -325,6 +325,8 @@ bool platform_take_pointer(PointerAction* action) {
 
 uint32_t platform_pace(void) { return run.state.rate; }
 
+bool platform_script_playing(void) { return run.script.at < run.script.steps.size(); }
+
 void backend_deliver(const Input& input) {
     switch (input.kind) {
     case InputKind::wheel: change_pace(input.steps); break;

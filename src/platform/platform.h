@@ -68,6 +68,8 @@ bool platform_take_pointer(PointerAction* action);
 // Automatic mode's steps a second at most, 0 at full speed: --rate as the
 // wheel and the pace control have changed it.
 uint32_t platform_pace(void);
+// True while the key script has steps left to play.
+bool platform_script_playing(void);
 // Waits until a key or a pointer action waits; true for a key, which stays
 // waiting. Throws RunEnded as platform_read_key does.
 bool platform_await_input(void);

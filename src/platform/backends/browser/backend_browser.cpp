@@ -125,6 +125,34 @@ EMSCRIPTEN_KEEPALIVE int velmiran_pointer(int kind, double x, double y, double w
     return 1;
 }
 
+// The page's c field: c typed exactly, as the key script's c:RE,IM.
+EMSCRIPTEN_KEEPALIVE int velmiran_set_c(double re, double im) {
+    Input input;
+    input.kind = InputKind::set_c;
+    input.re = re + 0.0; // -0 would show on the status line as "-0.00000000"
+    input.im = im + 0.0;
+    deliver(input);
+    return 1;
+}
+
+// The page's pace control: steps a second, 0 for full speed.
+EMSCRIPTEN_KEEPALIVE int velmiran_pace(int rate) {
+    Input input;
+    input.kind = InputKind::pace;
+    input.steps = rate;
+    deliver(input);
+    return 1;
+}
+
+// The page ends the run to start it again in another way (another adapter,
+// the inspector), as a closed window ends it.
+EMSCRIPTEN_KEEPALIVE int velmiran_close(void) {
+    Input input;
+    input.kind = InputKind::closed;
+    deliver(input);
+    return 1;
+}
+
 EMSCRIPTEN_KEEPALIVE int velmiran_wheel(int steps) {
     if (steps == 0) return 0;
     Input input;
