@@ -58,8 +58,8 @@
 
   // A state as the program's arguments. Without c, st, mode, trail or n they
   // are what they always were; with them, a key script brings the program
-  // there: the step, the trail, c, the mode, then n steps at full speed (the
-  // pace follows once they are done, see paceAfterReplay).
+  // there: the step, the trail, c, the mode, then n steps at full speed, and
+  // the pace once they are done.
   function programArguments(wanted) {
     const args = [];
     if (wanted.adapter) args.push('--adapter', wanted.adapter);
@@ -67,11 +67,8 @@
     const stateGiven = ['c', 'st', 'mode', 'trail', 'n'].some((name) => name in wanted);
     const automatic = wanted.mode === 'auto';
     const n = Number(wanted.n || 0);
-    paceAfterReplay = 0;
-    if (wanted.rate) {
-      if (automatic && n > 0) paceAfterReplay = Number(wanted.rate);
-      else args.push('--rate', wanted.rate);
-    }
+    const paceLater = wanted.rate && automatic && n > 0;
+    if (wanted.rate && !paceLater) args.push('--rate', wanted.rate);
     if (!stateGiven) {
       if ('keys' in wanted) args.push('--keys', wanted.keys);
       return args;
@@ -85,6 +82,7 @@
     if (automatic) tokens.push('A');
     for (let left = n; left > 0; left -= Math.min(left, countLimit))
       tokens.push((automatic ? 'wait:' : 's*') + Math.min(left, countLimit));
+    if (paceLater) tokens.push('rate:' + wanted.rate);
     replayTo = n;
     args.push('--keys', tokens.join(' '));
     return args;
@@ -181,7 +179,6 @@
   const readout = $('readout');
   const announce = $('announce');
   let replayTo = 0; // the n a replay from the address goes to
-  let paceAfterReplay = 0; // the pace to set once that replay is done
   let shownState = null;
 
   function numberText(v) {
@@ -288,7 +285,7 @@
   const pace = $('pace');
   const paceTop = Number(pace.max);
   function showPace(rate) {
-    $('pace-shown').textContent = rate ? `${rate} steps/s` : 'full speed';
+    $('pace-shown').textContent = rate ? `${rate} step${rate === 1 ? '' : 's'}/s` : 'full speed';
     if (document.activeElement !== pace) {
       pace.value = rate ? Math.min(Math.round(Math.log2(rate)), paceTop - 1) : paceTop;
     }
@@ -527,15 +524,6 @@
       },
       onFrame() {
         if (page.frames++ === 0) page.firstFrameAt = performance.now();
-        // the replay's pace, as soon as its steps are done
-        if (paceAfterReplay && program && stateBuffer) {
-          program._velmiran_page_state(stateBuffer);
-          if (program.HEAPF64[(stateBuffer >> 3) + 8] === 0) {
-            const rate = paceAfterReplay;
-            paceAfterReplay = 0;
-            program.velmiran.setPace(rate);
-          }
-        }
       },
       onViewOpen() {
         view.hidden = false;

@@ -167,6 +167,17 @@ const char* parse_set_c(const std::string& text, ScriptStep* step) {
                : "c is c:RE,IM, two decimal numbers such as c:-0.75,0.1";
 }
 
+const char* parse_rate(const std::string& digits, ScriptStep* step) {
+    step->wait = false;
+    step->key = 0;
+    step->count = 1;
+    step->pointer = true;
+    step->rate = all_digits(digits) && digits.size() <= 7 ? parse_count(digits) : 0;
+    return step->rate >= 1 && step->rate <= 1000000
+               ? nullptr
+               : "a pace is rate: and a count from 1 to 1000000";
+}
+
 const char* parse_token(const std::string& token, ScriptStep* step) {
     // A repeat is split off at the last '*' when only digits follow it and a
     // key comes before it, so "*" alone and "KP*" stay keys.
@@ -185,6 +196,10 @@ const char* parse_token(const std::string& token, ScriptStep* step) {
     if (starts_with_nocase(key_text, "click:") || starts_with_nocase(key_text, "drag:")) {
         if (key_text != token) return "a click or drag takes no repeat count";
         return parse_pointer(key_text.substr(key_text.find(':') + 1), step);
+    }
+    if (starts_with_nocase(key_text, "rate:")) {
+        if (key_text != token) return "rate: takes no repeat count";
+        return parse_rate(key_text.substr(5), step);
     }
     if (starts_with_nocase(key_text, "c:")) {
         if (key_text != token) return "c: takes no repeat count";
@@ -244,6 +259,11 @@ void script_advance(KeyScript* script) {
 
 void script_take_pointer(KeyScript* script, InputQueue& queue) {
     const ScriptStep& step = script->steps[script->at];
+    if (step.rate) {
+        script->pace = step.rate;
+        script_advance(script);
+        return;
+    }
     Input press;
     press.kind = step.set_c ? InputKind::set_c : InputKind::pointer_down;
     press.x = step.x;

@@ -22,12 +22,15 @@ struct ScriptStep {
     // c:RE,IM, a pointer step too: c set to re + im i, off the grid if so written.
     bool set_c = false;
     double re = 0, im = 0;
+    // rate:N, a pointer step too in that it takes a poll: the pace set to N.
+    uint32_t rate = 0;
 };
 
 struct KeyScript {
     std::vector<ScriptStep> steps;
     size_t at = 0;     // the step being played; steps.size() when all are played
     uint32_t left = 0; // what is left of steps[at]'s count, never 0 while playing
+    uint32_t pace = 0; // the N of a rate:N step reached, until the platform sets it
 };
 
 // On a bad token: false, with *error naming it: token 3 "Foo": unknown key name
@@ -45,7 +48,8 @@ void script_advance(KeyScript* script);
 
 enum class ScriptPoll { key, no_key, ended };
 
-// Hands a pointer step to the input queue and moves past it.
+// Hands a pointer step to the input queue (a rate:N step to script->pace) and
+// moves past it.
 void script_take_pointer(KeyScript* script, InputQueue& queue);
 
 // A poll uses up one call of a wait or hands a pointer step over; a key stays

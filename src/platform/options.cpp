@@ -339,6 +339,7 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
              "  click:X,Y            a left click on screen pixel X,Y (0,0 the top left)\n"
              "  drag:X,Y             the pointer moved to X,Y with the button held\n"
              "  c:RE,IM              c set to RE + IM i exactly (c:-0.75,0.1), and restart\n"
+             "  rate:N               automatic mode takes at most N steps a second from here\n"
              "Headless, the run ends when the script does; in a window a key typed ends the\n"
              "script at once. --scale, --fullscreen, --inspector and --sound need the window:\n"
              "they are refused with --headless. An output FILE of - is standard output.\n";

@@ -137,6 +137,13 @@ void set_pace(int rate) {
     show_title();
 }
 
+// A rate:N step of the key script sets the pace as the pace control does.
+void take_script_pace(void) {
+    if (run.script.pace == 0) return;
+    set_pace(static_cast<int>(run.script.pace));
+    run.script.pace = 0;
+}
+
 void end_if_over(void) {
     if (run.lost) {
         platform_report("the display went away");
@@ -415,6 +422,7 @@ bool platform_key_waiting(void) {
     tick();
     yield_to_keyboard();
     ScriptPoll poll = script_poll(&run.script, platform_input);
+    take_script_pace();
     if (poll == ScriptPoll::ended) {
         if (!run.backend->live) throw RunEnded{};
         return platform_input.keys > 0;
@@ -426,7 +434,9 @@ uint16_t platform_read_key(void) {
     end_if_signalled();
     yield_to_keyboard();
     uint16_t key;
-    if (script_take_key(&run.script, platform_input, &key)) {
+    bool scripted = script_take_key(&run.script, platform_input, &key);
+    take_script_pace();
+    if (scripted) {
         tick();
         return key;
     }
@@ -438,8 +448,9 @@ bool platform_await_input(void) {
     yield_to_keyboard();
     if (platform_input.pointer_actions > 0) return false;
     // headless, platform_read_key then ends the run as it does without a pointer
-    if (script_next_input(&run.script, platform_input) || !run.backend->live)
-        return platform_input.pointer_actions == 0;
+    bool scripted = script_next_input(&run.script, platform_input);
+    take_script_pace();
+    if (scripted || !run.backend->live) return platform_input.pointer_actions == 0;
     if (platform_input.keys == 0) {
         frame();
         while (!program_input_waiting()) {

@@ -46,6 +46,34 @@ TEST(Pace, HeadlessRunsNeverWaitForTheRate) {
     }
 }
 
+// rate:N in a key script sets the pace from there on: the steps before it run
+// at full speed, those after it at N a second, with the calls of a run that
+// waits a poll in its place (it takes one, as a click does).
+TEST(Pace, TheScriptsRateTokenPacesWhatFollows) {
+#if VELMIRAN_EMULATED
+    GTEST_SKIP() << "under an emulator the program runs too slowly to outpace the rate";
+#endif
+    const struct {
+        const char* keys;
+        const char* unpaced; // a wait of one poll for each rate token
+        double seconds;
+    } cases[] = {
+        {"A wait:20000 rate:50 wait:50", "A wait:20000 wait:1 wait:50", 1.0},
+        {"rate:20 A wait:10 rate:1000000 wait:20000", "wait:1 A wait:10 wait:1 wait:20000", 0.5},
+        {"c:-0.5,0.25 A wait:100000 RATE:10 wait:10", "c:-0.5,0.25 A wait:100000 wait:1 wait:10",
+         1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Timed paced = timed(VELMIRAN_BIN, c.keys, {});
+        Timed full = timed(VELMIRAN_BIN, c.unpaced, {});
+        EXPECT_GT(paced.seconds, c.seconds * 0.95);
+        EXPECT_LT(paced.seconds, c.seconds * 2 + 0.5);
+        EXPECT_EQ(paced.run.trace, full.run.trace);
+        EXPECT_EQ(paced.run.png.pixels, full.run.png.pixels);
+    }
+}
+
 // Keys in manual mode come as fast as ever, also right after automatic mode.
 TEST(Pace, ManualModeIsNotPaced) {
     Timed manual = timed(VELMIRAN_BIN, "s*50 A M s*50", {"--rate", "1"});

@@ -257,6 +257,44 @@ TEST(TypedCParse, NamesABadC) {
     EXPECT_EQ(error, "token 1 \"c:1,2*3\": c: takes no repeat count");
 }
 
+TEST(RateParse, ReadsAPaceAndNamesABadOne) {
+    for (const auto& good : {std::make_pair("rate:1", 1u), std::make_pair("RATE:1000000", 1000000u),
+                             std::make_pair("rate:0004", 4u)}) {
+        KeyScript script = script_of(good.first);
+        ASSERT_EQ(script.steps.size(), 1u);
+        EXPECT_TRUE(script.steps[0].pointer) << good.first;
+        EXPECT_EQ(script.steps[0].rate, good.second) << good.first;
+    }
+    for (const char* bad :
+         {"rate:", "rate:0", "rate:1000001", "rate:-5", "rate:1.5", "rate:x", "rate:99999999999"}) {
+        KeyScript script;
+        std::string error;
+        EXPECT_FALSE(parse_key_script(bad, &script, &error)) << bad;
+        EXPECT_EQ(error, std::string("token 1 \"") + bad +
+                             "\": a pace is rate: and a count from 1 to 1000000");
+    }
+    KeyScript script;
+    std::string error;
+    EXPECT_FALSE(parse_key_script("rate:5*2", &script, &error));
+    EXPECT_EQ(error, "token 1 \"rate:5*2\": rate: takes no repeat count");
+}
+
+// A rate step takes a poll, as a click does, and leaves its pace with the
+// script for the platform; it queues nothing.
+TEST_F(PointerQueue, ARateStepLeavesItsPaceWithTheScript) {
+    KeyScript script = script_of("rate:25 s rate:3");
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::no_key);
+    EXPECT_EQ(script.pace, 25u);
+    EXPECT_EQ(queue.count, 0);
+    script.pace = 0;
+    uint16_t key = 0;
+    ASSERT_TRUE(script_take_key(&script, queue, &key));
+    EXPECT_EQ(key, 0x1F73);
+    EXPECT_TRUE(script_next_input(&script, queue));
+    EXPECT_EQ(script.pace, 3u);
+    EXPECT_EQ(script_poll(&script, queue), ScriptPoll::ended);
+}
+
 // A typed c waits among the clicks in its turn, and --c goes before the script.
 TEST_F(PointerQueue, ATypedCKeepsItsTurnAmongTheClicks) {
     KeyScript script = script_of("click:1,2 c:-0.75,0.1 drag:3,4 s");

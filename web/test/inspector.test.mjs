@@ -73,11 +73,12 @@ describe('the inspector', () => {
     await page.close();
   });
 
-  test('its box starts the page again with it; unticked it closes and the run goes on', async () => {
+  test('its box starts the program again with it where it was; unticked it closes and the run goes on', async () => {
     const page = await openPage(browser.context, fileUrl('velmiran', '?keys=Home*16%20s*25'));
-    await Promise.all([page.waitForNavigation(), page.check('#inspector-on')]);
-    await page.waitForFunction(() => window.velmiranPage && velmiranPage.views > 0);
-    assert.match(page.url(), /\?keys=[^&]*&inspector=?$/);
+    await page.waitForFunction(() => velmiranPage.waits > 0);
+    await page.check('#inspector-on');
+    await page.waitForFunction(() => velmiranPage.runs === 2 && velmiranPage.views > 0);
+    await page.waitForFunction(() => /^\?inspector&c=-1,0&st=-9&n=25$/.test(location.search));
     assertSamePixels(await inspectorShows(page, 'velmiran', 'Home*16 s*25', []), 'ticked');
     // Below the screen at its width in a tall window, the whole picture in view.
     await page.setViewportSize({ width: 700, height: 1100 });

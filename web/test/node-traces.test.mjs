@@ -135,3 +135,14 @@ test('the sound of an orbit is the native WAV, byte for byte', async () => {
     assert.deepEqual(node, native, `--keys "${keys}" ${extra.join(' ')}`);
   }, 4);
 });
+
+test('typed c gives the native traces', async () => {
+  await inParallel([
+    { program: 'velmiran', keys: 'c:-0.75,0.1 A wait:200 Esc', extra: [] },
+    { program: 'velmiran', keys: 'c:0.1,-0.3 Right Up*2 s*3 c:1e-3,.5 s*40', extra: ['--adapter', 'ega'] },
+    { program: 'velmiran', keys: 'L c:-1.3671875,0.017578125 A wait:800', extra: ['--adapter', 'cga'] },
+    { program: 'velmiran-svga', keys: '* s*30', extra: ['--c', '-0.123456789012345678,0.6543210987654321'] },
+    { program: 'velmiran', keys: 's c:1e999,0', extra: [] },
+    { program: 'velmiran', keys: 's', extra: ['--c', '1,i'] },
+  ], compare, 3);
+});

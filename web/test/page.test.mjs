@@ -52,14 +52,17 @@ describe('the first screen', () => {
     }
   });
 
-  test('the adapter chosen on the page', async () => {
+  test('the adapter chosen on the page starts the program again where it was', async () => {
     const page = await openPage(browser.context, fileUrl('velmiran'));
-    await Promise.all([page.waitForNavigation(), page.selectOption('#adapter', 'ega')]);
-    await page.waitForFunction(() => window.velmiranPage && velmiranPage.frames > 0);
-    assert.match(page.url(), /\?adapter=ega$/);
+    for (const key of ['Home', 's', 's']) await pressAndSettle(page, key);
+    await page.selectOption('#adapter', 'ega');
+    await page.waitForFunction(() => velmiranPage.runs === 2 && velmiranPage.waits > 0);
     assert.equal(await page.inputValue('#adapter'), 'ega');
-    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', '', ['--adapter', 'ega']).png),
-      'ega chosen');
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', 'Home s s',
+      ['--adapter', 'ega']).png, null, 'screen', 2000), 'ega chosen');
+    await page.waitForFunction(() => /[?&]adapter=ega(&|$)/.test(location.search));
+    assert.equal(page.url().startsWith(fileUrl('velmiran')), true, 'no other page');
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 

@@ -1,0 +1,295 @@
+// The page as a class meets it: a phone, a tablet and a laptop driving it by
+// its controls only, against the native program; the state in the address;
+// hostile addresses; the status text; recording; an accessibility scan.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import AxeBuilder from '@axe-core/playwright';
+import { chromium } from 'playwright-core';
+import { chromiumPath, comparePixels, fileUrl, nativeScreen, webBuild } from './harness.mjs';
+
+const profiles = {
+  phone: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
+  tablet: { viewport: { width: 768, height: 1024 }, hasTouch: true, deviceScaleFactor: 2 },
+  laptop: { viewport: { width: 1366, height: 768 } },
+};
+
+let browser, downloads;
+before(async () => {
+  downloads = mkdtempSync(join(tmpdir(), 'velmiran-class-'));
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await chromium.launch({ executablePath: chromiumPath(), headless: true, args,
+    downloadsPath: downloads });
+});
+after(async () => {
+  await browser?.close();
+  rmSync(downloads, { recursive: true, force: true });
+});
+
+function assertSamePixels(result, what) {
+  assert.equal(result.actual, result.expected, `${what}: size`);
+  assert.equal(result.differing, 0, `${what}: first differing pixel ${JSON.stringify(result.first)}`);
+}
+
+// A page in a fresh context of the profile; every console error and page
+// error is kept, and the program's first frame awaited.
+async function open(profile, query = '', options = {}) {
+  const context = await browser.newContext({ ...profiles[profile], acceptDownloads: true, ...options });
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(String(error)));
+  page.on('console', (entry) => {
+    if (entry.type() === 'error') page.problems.push(entry.text());
+  });
+  await page.goto(fileUrl('velmiran', query));
+  await page.waitForFunction(() => window.velmiranPage && velmiranPage.frames > 0);
+  page.done = () => context.close();
+  return page;
+}
+
+const programState = (page) => page.evaluate(() => ({ ...velmiranPage }));
+
+// Taps (or clicks, without touch) a control and waits until the program has
+// dealt with it and waits again.
+async function use(page, selector, touch) {
+  const before = (await programState(page)).waits;
+  const control = page.locator(selector);
+  if (touch) await control.tap();
+  else await control.click();
+  await page.waitForFunction((n) => velmiranPage.waits > n, before);
+}
+
+// The address once the page has caught up with the state (a few times a second).
+async function settledAddress(page) {
+  await page.waitForTimeout(400);
+  return page.url();
+}
+
+describe('a phone, a tablet and a laptop', () => {
+  for (const [name, profile] of Object.entries(profiles)) {
+    test(`${name}: the controls give the screens of the key script, and a link reopens it`, async () => {
+      const touch = Boolean(profile.hasTouch);
+      const page = await open(name);
+      // Automatic mode at the slowest pace, then back: the switch restarts,
+      // so the screen after it does not depend on how far automatic went.
+      const pace = await page.locator('#pace').boundingBox();
+      if (touch) await page.touchscreen.tap(pace.x + 2, pace.y + pace.height / 2);
+      else await page.mouse.click(pace.x + 2, pace.y + pace.height / 2);
+      assert.equal(await page.textContent('#pace-shown'), '1 step/s');
+      const taps = ['[data-key="Right"]', '[data-key="Right"]', '[data-key="Up"]', '[data-key="*"]',
+        '[data-key="s"]', '[data-key="s"]', '#mode', '#mode', '[data-key="l"]', '[data-key="s"]',
+        '[data-key="s"]', '[data-key="s"]', '[data-key="r"]', '[data-key="s"]', '[data-key="Left"]',
+        '[data-key="Down"]', '[data-key="/"]', '[data-key="s"]', '[data-key="s"]'];
+      for (const selector of taps) await use(page, selector, touch);
+      const keys = 'Right Right Up * s s a a l s s s r s Left Down / s s';
+      assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys).png), `${name}: ${keys}`);
+
+      // The status as page text, large enough to read.
+      await page.waitForFunction(() => /n = 2 /.test(document.getElementById('readout').textContent));
+      const status = await page.evaluate(() => {
+        const readout = document.getElementById('readout');
+        return { text: readout.textContent, size: parseFloat(getComputedStyle(readout).fontSize) };
+      });
+      assert.ok(status.size >= 12, `status text ${status.size}px`);
+      assert.match(status.text, /^c = 0 − 0\.001953125i · step 2\^−9 = 0\.001953125 · n = 2 · manual · points$/);
+
+      // Each control is large enough to touch, named, and reachable.
+      const small = await page.evaluate(() => [...document.querySelectorAll(
+        '#controls button:not([hidden]), #controls select, #controls input, #controls .toggle')]
+        .filter((e) => e.getBoundingClientRect().width < 44 || e.getBoundingClientRect().height < 44)
+        .filter((e) => e.type !== 'checkbox')
+        .map((e) => e.id || e.dataset.key || e.tagName));
+      assert.deepEqual(small, []);
+
+      // The link reproduces the screen in a fresh page, pixel for pixel.
+      const link = await settledAddress(page);
+      assert.match(new URL(link).search, /^\?c=0,-0\.001953125&st=-9&trail=points&rate=1&n=2$/);
+      const screen = await page.evaluate(() => document.getElementById('screen').toDataURL());
+      const reopened = await open(name, new URL(link).search);
+      await reopened.waitForFunction(() => velmiranPage.waits > 0);
+      assertSamePixels(await comparePixels(reopened, Buffer.from(screen.split(',')[1], 'base64'),
+        null, 'screen', 3000), `${name}: the link`);
+      assert.equal(await reopened.textContent('#pace-shown'), '1 step/s');
+
+      await page.screenshot({ path: join(webBuild, `class-${name}.png`), fullPage: true });
+      assert.deepEqual(page.problems, []);
+      assert.deepEqual(reopened.problems, []);
+      await reopened.done();
+      await page.done();
+    });
+
+    test(`${name}: no serious or critical accessibility violations, with and without the inspector`, async () => {
+      for (const query of ['', '?inspector']) {
+        const page = await open(name, query);
+        const results = await new AxeBuilder({ page }).analyze();
+        const bad = results.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+        assert.deepEqual(bad.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), []);
+        if (query) {
+          await page.waitForFunction(() => velmiranPage.views > 0);
+          await page.screenshot({ path: join(webBuild, `class-${name}-inspector.png`), fullPage: true });
+        }
+        assert.deepEqual(page.problems, []);
+        await page.done();
+      }
+    });
+  }
+});
+
+describe('the address', () => {
+  const cases = [
+    // manual: the same screen exactly
+    { query: '?c=-0.5,0.25&st=-8&trail=points&n=20', keys: '* L c:-0.5,0.25 s*20' },
+    { query: '?adapter=cga&c=0.1,-0.3&n=7', keys: 'c:0.1,-0.3 s*7', args: ['--adapter', 'cga'] },
+    // automatic: from step n on, here to the escape at step 34
+    { query: '?c=-0.75,0.09375&mode=auto&n=20&rate=50', keys: 'Home*12 Up*48 A wait:34' },
+    // ?keys= first, then the state
+    { query: '?keys=End*3&st=-7', keys: 'End*3 **2' },
+  ];
+  for (const c of cases) {
+    test(`${c.query} opens that moment`, async () => {
+      const page = await open('laptop', c.query);
+      assertSamePixels(await comparePixels(page, nativeScreen('velmiran', c.keys, c.args || []).png,
+        null, 'screen', 5000), c.query);
+      assert.equal(await page.textContent('#message'), '');
+      assert.deepEqual(page.problems, []);
+      await page.done();
+    });
+  }
+
+  test('the pace of an automatic link follows its replay', async () => {
+    const page = await open('laptop', '?c=-0.5,0.25&mode=auto&n=5000&rate=2');
+    await page.waitForFunction(() => /2 steps\/s/.test(document.getElementById('readout').textContent));
+    const n = () => page.evaluate(() => Number(/n = (\d+)/.exec(document.getElementById('readout').textContent)[1]));
+    const first = await n();
+    assert.ok(first >= 5000 && first < 5100, `replayed to ${first}`);
+    await page.waitForTimeout(1200);
+    assert.ok(await n() - first <= 4, 'two steps a second after the replay');
+    await page.done();
+  });
+
+  test('a large n replays with its progress shown, and a key cuts it short', async () => {
+    const page = await open('laptop', '?c=0,0&n=900000000');
+    await page.waitForFunction(() => /replaying to step 900000000/.test(document.getElementById('readout').textContent));
+    await page.locator('#screen').press('s');
+    await page.waitForFunction(() => !/replaying/.test(document.getElementById('readout').textContent));
+    const search = new URL(await settledAddress(page)).search;
+    const n = Number(/n=(\d+)/.exec(search)[1]);
+    assert.ok(n > 0 && n < 900000000, `stopped at ${n}`);
+    assert.deepEqual(page.problems, []);
+    await page.done();
+  });
+
+  test('hostile addresses are ignored with a line saying which, and inject nothing', async () => {
+    const hostile = [
+      '?c=' + '9'.repeat(200000) + ',0',
+      '?c=1e999,0&st=abc&n=-1&mode=fast&trail=%3Cb%3Ex%3C/b%3E',
+      '?%3Cscript%3Ealert(1)%3C/script%3E=1&c=%3Cimg%20src=x%20onerror=alert(1)%3E',
+      '?rate=0&adapter=mda&inspector=yes&n=1.5&st=-4',
+      '?c=0x10,0&c2=&&&=&c=NaN,0',
+    ];
+    for (const query of hostile) {
+      const page = await open('laptop', query);
+      await page.waitForFunction(() => velmiranPage.waits > 0);
+      const seen = await page.evaluate(() => ({
+        message: document.getElementById('message').textContent,
+        elements: document.querySelectorAll('#message *, #readout :not(span), img').length,
+        scripts: document.scripts.length,
+        status: velmiranPage.status,
+      }));
+      assert.match(seen.message, /^Ignored in the address: /, query.slice(0, 80));
+      assert.equal(seen.message.split('\n').length, 1);
+      assert.equal(seen.elements, 0);
+      assert.equal(seen.scripts, 3); // the program's WebAssembly, its script, the page's
+      assert.equal(seen.status, null);
+      assertSamePixels(await comparePixels(page, nativeScreen('velmiran', '').png), query.slice(0, 80));
+      assert.deepEqual(page.problems, []);
+      await page.done();
+    }
+  });
+});
+
+describe('the other controls', () => {
+  test('the c field sets c exactly, as c: does', async () => {
+    const page = await open('tablet');
+    await page.fill('#c-re', '-0.75');
+    await page.fill('#c-im', '0.1');
+    await use(page, '#c-form button', true);
+    await use(page, '[data-key="s"]', true);
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', 'c:-0.75,0.1 s').png), 'c field');
+    assert.match(new URL(await settledAddress(page)).search, /c=-0\.75,0\.1&st=-9&n=1/);
+    await page.fill('#c-re', '1,5');
+    await page.click('#c-form button');
+    assert.match(await page.textContent('#message'), /two decimal numbers/);
+    await page.done();
+  });
+
+  test('a held arrow repeats', async () => {
+    const page = await open('laptop');
+    const arrow = await page.locator('[data-key="Right"]').boundingBox();
+    await page.mouse.move(arrow.x + arrow.width / 2, arrow.y + arrow.height / 2);
+    await page.mouse.down();
+    await page.waitForTimeout(1200);
+    await page.mouse.up();
+    const c = Number(/c=([^,]+),/.exec(new URL(await settledAddress(page)).search)[1]);
+    assert.ok(c >= 10 * 2 ** -9, `c moved to ${c}`);
+    await page.waitForTimeout(300);
+    assert.equal(Number(/c=([^,]+),/.exec(new URL(await settledAddress(page)).search)[1]), c,
+      'and stops when let go');
+    await page.done();
+  });
+
+  test('Copy link copies the address, or offers it in a field', async () => {
+    const allowed = await open('laptop', '?c=0.25,0', { permissions: ['clipboard-read', 'clipboard-write'] });
+    await allowed.click('#copy-link');
+    await allowed.waitForFunction(() => /copied/.test(document.getElementById('message').textContent));
+    assert.equal(await allowed.evaluate(() => navigator.clipboard.readText()), allowed.url());
+    await allowed.done();
+    const refused = await open('laptop', '?c=0.25,0');
+    await refused.evaluate(() => {
+      navigator.clipboard.writeText = () => Promise.reject(new Error('refused'));
+    });
+    await refused.click('#copy-link');
+    await refused.waitForFunction(() => !document.getElementById('link').hidden);
+    assert.equal(await refused.inputValue('#link'), refused.url());
+    assert.equal(await refused.evaluate(() => document.activeElement.id), 'link');
+    await refused.done();
+  });
+
+  test('Record saves the screen and the inspector as WebM', async () => {
+    const page = await open('laptop', '?inspector&keys=A');
+    await page.click('#record');
+    await page.waitForTimeout(1500);
+    const download = page.waitForEvent('download');
+    await page.click('#record');
+    const file = await download;
+    assert.equal(file.suggestedFilename(), 'velmiran.webm');
+    const bytes = readFileSync(await file.path());
+    assert.ok(bytes.length > 1000, `${bytes.length} bytes`);
+    assert.equal(bytes.readUInt32BE(0), 0x1a45dfa3, 'a Matroska/WebM file');
+    await page.done();
+  });
+
+  test('without MediaRecorder there is no Record button', async () => {
+    const context = await browser.newContext(profiles.laptop);
+    await context.addInitScript(() => {
+      delete window.MediaRecorder;
+    });
+    const page = await context.newPage();
+    await page.goto(fileUrl('velmiran'));
+    await page.waitForFunction(() => window.velmiranPage && velmiranPage.frames > 0);
+    assert.equal(await page.isVisible('#record'), false);
+    await context.close();
+  });
+
+  test('touch on the screen never scrolls the page, elsewhere it may', async () => {
+    const page = await open('phone');
+    const actions = await page.evaluate(() => ['screen', 'inspector', 'controls', 'help']
+      .map((id) => getComputedStyle(document.getElementById(id)).touchAction));
+    assert.deepEqual(actions, ['none', 'none', 'auto', 'auto']);
+    await page.done();
+  });
+});
