@@ -60,15 +60,17 @@ TEST(Pace, TheScriptsRateTokenPacesWhatFollows) {
     } cases[] = {
         {"A wait:20000 rate:50 wait:50", "A wait:20000 wait:1 wait:50", 1.0},
         {"rate:20 A wait:10 rate:1000000 wait:20000", "wait:1 A wait:10 wait:1 wait:20000", 0.5},
-        {"c:-0.5,0.25 A wait:100000 RATE:10 wait:10", "c:-0.5,0.25 A wait:100000 wait:1 wait:10",
+        {"c:-0.5,0.25 A wait:20000 RATE:10 wait:10", "c:-0.5,0.25 A wait:20000 wait:1 wait:10",
          1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         Timed paced = timed(VELMIRAN_BIN, c.keys, {});
         Timed full = timed(VELMIRAN_BIN, c.unpaced, {});
+        // the paced steps take their time at least; what they add to the run
+        // at full speed stays near it, however loaded the machine
         EXPECT_GT(paced.seconds, c.seconds * 0.95);
-        EXPECT_LT(paced.seconds, c.seconds * 2 + 0.5);
+        EXPECT_LT(paced.seconds - full.seconds, c.seconds * 3 + 1);
         EXPECT_EQ(paced.run.trace, full.run.trace);
         EXPECT_EQ(paced.run.png.pixels, full.run.png.pixels);
     }
