@@ -79,9 +79,11 @@ web: deps
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 
-# Serves the pages on 127.0.0.1:8000 until interrupted.
+# Serves the pages on port 8000 until interrupted, on HOST: 127.0.0.1 by
+# default, HOST=0.0.0.0 for every network of the machine (a classroom's).
+HOST ?= 127.0.0.1
 web-serve: web
-	node web/serve.mjs $(WEB_BUILD)
+	node web/serve.mjs $(WEB_BUILD) 8000 '$(HOST)'
 
 # The pages in headless Chromium and the node build, against the native program.
 web-test: deps-web web build

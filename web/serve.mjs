@@ -1,7 +1,10 @@
-// A static file server on 127.0.0.1 for trying the page and for the tests:
-// node web/serve.mjs [DIR] [PORT] serves DIR (build-web) until interrupted.
+// A static file server for trying the page, serving a class and the tests:
+// node web/serve.mjs [DIR] [PORT] [HOST] serves DIR (build-web) on HOST
+// (127.0.0.1; 0.0.0.0 for the room's network) until interrupted. / is the
+// standard page; nothing outside DIR is served.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
+import { networkInterfaces } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
@@ -13,14 +16,23 @@ const types = {
   '.png': 'image/png',
 };
 
+// The page a bare address gives.
+const home = 'velmiran.html';
+
 // Resolves with the server once it listens; its URL is server.url.
-export function serve(dir, port = 0) {
+export function serve(dir, port = 0, host = '127.0.0.1') {
   const root = resolve(dir);
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
-    if (file !== root && !file.startsWith(root + sep)) {
-      response.writeHead(403).end();
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    } catch {
+      response.writeHead(400, { 'Content-Type': 'text/plain' }).end('bad request\n');
+      return;
+    }
+    const file = normalize(join(root, path === '/' ? home : path));
+    if (!file.startsWith(root + sep) || path.includes('\0')) {
+      response.writeHead(403, { 'Content-Type': 'text/plain' }).end('forbidden\n');
       return;
     }
     try {
@@ -36,15 +48,38 @@ export function serve(dir, port = 0) {
   });
   return new Promise((done, fail) => {
     server.once('error', fail);
-    server.listen(port, '127.0.0.1', () => {
-      server.url = `http://127.0.0.1:${server.address().port}/`;
+    server.listen(port, host, () => {
+      const shown = host === '0.0.0.0' || host === '::' ? '127.0.0.1' : host;
+      server.url = `http://${shown.includes(':') ? `[${shown}]` : shown}:${server.address().port}/`;
       done(server);
     });
   });
 }
 
+// The addresses a server listening on host can be reached at: on every
+// network of the machine when it listens on all of them.
+export function addresses(host, port) {
+  if (host !== '0.0.0.0') return [`http://${host}:${port}/`];
+  const found = [`http://127.0.0.1:${port}/`];
+  for (const entries of Object.values(networkInterfaces())) {
+    for (const entry of entries || []) {
+      if (entry.family === 'IPv4' && !entry.internal) found.push(`http://${entry.address}:${port}/`);
+    }
+  }
+  return found;
+}
+
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const dir = process.argv[2] || 'build-web';
-  const server = await serve(dir, Number(process.argv[3] || 8000));
-  console.log(`serving ${dir} at ${server.url} (Ctrl+C ends)`);
+  const host = process.argv[4] || '127.0.0.1';
+  try {
+    const server = await serve(dir, Number(process.argv[3] || 8000), host);
+    const port = server.address().port;
+    console.log(`serving ${dir} (Ctrl+C ends) at:`);
+    for (const address of addresses(host, port)) console.log(`  ${address}`);
+    console.log(`  (the high-resolution page: velmiran-svga.html)`);
+  } catch (error) {
+    console.error(`serve.mjs: cannot listen on ${host}:${process.argv[3] || 8000}: ${error.message}`);
+    process.exit(1);
+  }
 }

@@ -3,12 +3,14 @@
 // hostile addresses; the status text; recording; an accessibility scan.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
 import { chromiumPath, comparePixels, fileUrl, nativeScreen, webBuild } from './harness.mjs';
+import { addresses, serve } from '../serve.mjs';
 
 const profiles = {
   phone: { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
@@ -291,5 +293,51 @@ describe('the other controls', () => {
       .map((id) => getComputedStyle(document.getElementById(id)).touchAction));
     assert.deepEqual(actions, ['none', 'none', 'auto', 'auto']);
     await page.done();
+  });
+});
+
+describe('serving a class', () => {
+  const get = (url, path) => new Promise((done, fail) => {
+    const request = httpRequest(url, { path }, (response) => {
+      let body = '';
+      response.on('data', (chunk) => (body += chunk));
+      response.on('end', () => done({ status: response.statusCode, type: response.headers['content-type'], body }));
+    });
+    request.on('error', fail);
+    request.end();
+  });
+
+  test('/ is the page; nothing outside the build folder is served', async () => {
+    const server = await serve(webBuild);
+    try {
+      const home = await get(server.url, '/');
+      assert.equal(home.status, 200);
+      assert.match(home.type, /^text\/html/);
+      assert.match(home.body, /<title>velmiran<\/title>/);
+      assert.equal((await get(server.url, '/velmiran-svga.html')).status, 200);
+      for (const path of ['/%2e%2e%2fCMakeLists.txt', '/..%2f..%2fetc%2fpasswd', '/%2e%2e%5c..%5cREADME.md']) {
+        const refused = await get(server.url, path);
+        assert.ok(refused.status === 403 || refused.status === 404, `${path}: ${refused.status}`);
+        assert.doesNotMatch(refused.body, /root:|CMAKE/);
+      }
+      assert.equal((await get(server.url, '/%E0%A4%A')).status, 400);
+      assert.equal((await get(server.url, '/velmiran.html')).status, 200, 'a bad request ends nothing');
+    } finally {
+      server.close();
+    }
+  });
+
+  test('HOST=0.0.0.0 listens on every network and names the addresses', async () => {
+    const server = await serve(webBuild, 0, '0.0.0.0');
+    try {
+      assert.equal(server.address().address, '0.0.0.0');
+      const port = server.address().port;
+      const named = addresses('0.0.0.0', port);
+      assert.equal(named[0], `http://127.0.0.1:${port}/`);
+      for (const address of named) assert.equal((await get(address, '/')).status, 200, address);
+      assert.deepEqual(addresses('127.0.0.1', 8000), ['http://127.0.0.1:8000/']);
+    } finally {
+      server.close();
+    }
   });
 });
