@@ -281,18 +281,20 @@
     else button.addEventListener('click', () => press(button.dataset.key));
   }
 
-  // The pace: a slider of powers of two from 1 step a second, its top full speed.
+  // The pace: a slider along the wheel's 1-2-5 ladder from 1 step a second,
+  // its top full speed.
   const pace = $('pace');
-  const paceTop = Number(pace.max);
+  const ladder = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 0];
   function showPace(rate) {
     $('pace-shown').textContent = rate ? `${rate} step${rate === 1 ? '' : 's'}/s` : 'full speed';
     if (document.activeElement !== pace) {
-      pace.value = rate ? Math.min(Math.round(Math.log2(rate)), paceTop - 1) : paceTop;
+      const rung = ladder.findIndex((r) => rate && r >= rate);
+      pace.value = rung >= 0 ? rung : ladder.length - 1;
     }
     pace.setAttribute('aria-valuetext', $('pace-shown').textContent);
   }
   pace.addEventListener('input', () => {
-    const rate = Number(pace.value) >= paceTop ? 0 : 2 ** Number(pace.value);
+    const rate = ladder[Number(pace.value)];
     if (program && page.status === null) program.velmiran.setPace(rate);
     showPace(rate);
   });

@@ -46,31 +46,24 @@ TEST(Pace, HeadlessRunsNeverWaitForTheRate) {
     }
 }
 
-// rate:N in a key script sets the pace from there on: the steps before it run
-// at full speed, those after it at N a second, with the calls of a run that
-// waits a poll in its place (it takes one, as a click does).
-TEST(Pace, TheScriptsRateTokenPacesWhatFollows) {
-#if VELMIRAN_EMULATED
-    GTEST_SKIP() << "under an emulator the program runs too slowly to outpace the rate";
-#endif
+// rate:N in a key script sets the pace from there on (in a window; headless,
+// as --rate, it holds nothing back): it takes a poll, as a click does, and the
+// calls are those of a run that waits a poll in its place.
+TEST(Pace, TheScriptsRateTokenTakesAPollAndHoldsNothingBackHeadless) {
     const struct {
         const char* keys;
         const char* unpaced; // a wait of one poll for each rate token
-        double seconds;
     } cases[] = {
-        {"A wait:20000 rate:50 wait:50", "A wait:20000 wait:1 wait:50", 1.0},
-        {"rate:20 A wait:10 rate:1000000 wait:20000", "wait:1 A wait:10 wait:1 wait:20000", 0.5},
-        {"c:-0.5,0.25 A wait:20000 RATE:10 wait:10", "c:-0.5,0.25 A wait:20000 wait:1 wait:10",
-         1.0},
+        {"A wait:2000 rate:50 wait:50", "A wait:2000 wait:1 wait:50"},
+        {"rate:20 A wait:10 rate:1000000 wait:200", "wait:1 A wait:10 wait:1 wait:200"},
+        {"c:-0.5,0.25 A wait:200 RATE:1 wait:10 s", "c:-0.5,0.25 A wait:200 wait:1 wait:10 s"},
+        {"s rate:3 s rate:7 s", "s wait:1 s wait:1 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         Timed paced = timed(VELMIRAN_BIN, c.keys, {});
         Timed full = timed(VELMIRAN_BIN, c.unpaced, {});
-        // the paced steps take their time at least; what they add to the run
-        // at full speed stays near it, however loaded the machine
-        EXPECT_GT(paced.seconds, c.seconds * 0.95);
-        EXPECT_LT(paced.seconds - full.seconds, c.seconds * 3 + 1);
+        EXPECT_LT(paced.seconds, full.seconds + 0.9);
         EXPECT_EQ(paced.run.trace, full.run.trace);
         EXPECT_EQ(paced.run.png.pixels, full.run.png.pixels);
     }

@@ -102,6 +102,7 @@ describe('a phone, a tablet and a laptop', () => {
       // Each control is large enough to touch, named, and reachable.
       const small = await page.evaluate(() => [...document.querySelectorAll(
         '#controls button:not([hidden]), #controls select, #controls input, #controls .toggle')]
+        .filter((e) => e.offsetParent !== null)
         .filter((e) => e.getBoundingClientRect().width < 44 || e.getBoundingClientRect().height < 44)
         .filter((e) => e.type !== 'checkbox')
         .map((e) => e.id || e.dataset.key || e.tagName));
@@ -115,7 +116,7 @@ describe('a phone, a tablet and a laptop', () => {
       await reopened.waitForFunction(() => velmiranPage.waits > 0);
       assertSamePixels(await comparePixels(reopened, Buffer.from(screen.split(',')[1], 'base64'),
         null, 'screen', 3000), `${name}: the link`);
-      assert.equal(await reopened.textContent('#pace-shown'), '1 step/s');
+      await reopened.waitForFunction(() => document.getElementById('pace-shown').textContent === '1 step/s');
 
       await page.screenshot({ path: join(webBuild, `class-${name}.png`), fullPage: true });
       assert.deepEqual(page.problems, []);
