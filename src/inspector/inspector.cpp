@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "projection.h"
+#include "step_shown.h"
+
 #ifndef VELMIRAN_INSPECTOR_FONT
 #define VELMIRAN_INSPECTOR_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
 #endif
@@ -40,14 +43,6 @@ constexpr uint32_t old_point_colour = 0x7080a8;
 int samples_kept(const Inspector& in) {
     return static_cast<int>(std::min<uint64_t>(in.kept, inspector_history));
 }
-
-struct Projection {
-    double x0, y0; // the pixel of plane point (re0, im0)
-    double re0, im0;
-    double scale; // pixels per unit
-    double px(double re) const { return x0 + (re - re0) * scale; }
-    double py(double im) const { return y0 - (im - im0) * scale; }
-};
 
 // A ring with a dark edge, readable on any shade, inside clip.
 void mark_point(RgbImage& picture, const RgbClip& clip, double x, double y, uint32_t rgb) {
@@ -251,13 +246,28 @@ void draw_magnified(Inspector& in) {
         high_im = std::max(high_im, z.im);
     }
     if (!(low_re <= high_re)) return;
+    const bool show_step = in.slow && shown >= 2;
+    StepParts step{};
+    if (show_step) {
+        const OrbitPoint &z = inspector_point(in, 1), &next = inspector_point(in, 0);
+        step = step_parts(z.re, z.im, next.re, next.im, in.c_re, in.c_im);
+        double re[4], im[4];
+        step_points(step, re, im);
+        for (int k = 0; k < 4; ++k) {
+            if (!std::isfinite(re[k]) || !std::isfinite(im[k])) continue;
+            low_re = std::min(low_re, re[k]), high_re = std::max(high_re, re[k]);
+            low_im = std::min(low_im, im[k]), high_im = std::max(high_im, im[k]);
+        }
+    }
     const double re0 = low_re / 2 + high_re / 2, im0 = low_im / 2 + high_im / 2;
     // a single point still gets a view: a few units of its last bit across,
     // or 1e-12 about 0
     const double least = std::max(std::max(std::fabs(re0), std::fabs(im0)) * 1e-14, 1e-12);
-    const double scale = std::min((w - 2 * magnified_inset) / std::max(high_re - low_re, least),
-                                  (h - 2 * magnified_inset) / std::max(high_im - low_im, least));
-    const Projection view{x + w / 2.0, y + h / 2.0, re0, im0, scale};
+    const int band = show_step ? step_legend_height(in.font) : 0;
+    const double scale =
+        std::min((w - 2 * magnified_inset) / std::max(high_re - low_re, least),
+                 (h - band - 2 * magnified_inset) / std::max(high_im - low_im, least));
+    const Projection view{x + w / 2.0, y + (h - band) / 2.0, re0, im0, scale};
     const RgbClip clip{x + 1, y + 1, w - 2, h - 2};
 
     for (int k = shown - 1; k >= inspector_trail; --k) {
@@ -268,9 +278,10 @@ void draw_magnified(Inspector& in) {
                      old_point_colour);
     }
     draw_trail(in, view, clip);
+    if (show_step) step_draw(in.picture, in.font, view, clip, step);
 
     const double left = re0 - (w / 2.0) / scale, right = re0 + (w / 2.0) / scale;
-    const double top = im0 + (h / 2.0) / scale, bottom = im0 - (h / 2.0) / scale;
+    const double top = im0 + (view.y0 - y) / scale, bottom = im0 - (y + h - view.y0) / scale;
     const int re_digits = decimals_for(right - left), im_digits = decimals_for(top - bottom);
     char label[64];
     const int below = y + h + 2;
@@ -453,6 +464,7 @@ const OrbitPoint& inspector_point(const Inspector& in, int k) {
 
 void inspector_feed(Inspector& in, const OrbitSample& s) {
     in.changed = true;
+    in.slow = orbit_tap_slow;
     // A step missed (the inspector came late) starts the history afresh too.
     const bool next = in.escaped || in.kept == 0 || s.n == in.newest_n + 1;
     if (!in.fed || s.n == 0 || s.restart != in.restart || !next) {

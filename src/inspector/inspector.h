@@ -46,6 +46,7 @@ struct Inspector {
     uint64_t step = 0;     // the program's latest step
     bool escaped = false;
     uint64_t escape_step = 0;
+    bool slow = true; // the latest step came slowly enough to watch: its parts are drawn
     CycleSearch cycle;
     DoubleOrbit double_orbit;
 

@@ -17,6 +17,7 @@ uint64_t restarts = 0;
 } // namespace
 
 bool orbit_tap_on = false;
+bool orbit_tap_slow = true;
 
 void orbit_tap(const OrbitSample& s) {
     if (s.n == 0) restarts++;

@@ -22,7 +22,10 @@ struct OrbitSample {
     const PlotMapping* plot = nullptr; // at a restart, the screen's mapping
 };
 
-extern bool orbit_tap_on;             // the program builds a sample only when set
+extern bool orbit_tap_on; // the program builds a sample only when set
+// The orbit steps slowly enough to watch each step: by hand, or at most 2
+// steps a second. Kept by the platform; true until it says otherwise.
+extern bool orbit_tap_slow;
 void orbit_tap(const OrbitSample& s); // after each step, and with n = 0 at each restart
 
 // A listener is called with each sample, in the order they were added, with

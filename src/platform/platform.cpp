@@ -20,6 +20,7 @@
 #include "inspector_view.h"
 #include "keyscript.h"
 #include "options.h"
+#include "orbit_tap.h"
 #include "output_list.h"
 #include "pace.h"
 #include "sound.h"
@@ -122,10 +123,16 @@ void show_title(void) {
     run.backend->set_title(title.c_str());
 }
 
+// For the inspector, which draws the parts of each step a person can follow.
+void publish_pace(void) {
+    orbit_tap_slow = !run.state.automatic || (run.state.rate && run.state.rate <= 2);
+}
+
 // The wheel: each step away from the user goes a rung faster, each step
 // towards a rung slower.
 void change_pace(int steps) {
     run.state.rate = wheel_pace(run.state.rate, steps);
+    publish_pace();
     run.step_due = clock_now_ns();
     show_title();
 }
@@ -133,6 +140,7 @@ void change_pace(int steps) {
 // A pace control: any rate the options take, or 0 for full speed.
 void set_pace(int rate) {
     run.state.rate = rate > 0 ? static_cast<uint32_t>(std::min<int64_t>(rate, max_rate)) : 0;
+    publish_pace();
     run.step_due = clock_now_ns();
     show_title();
 }
@@ -379,6 +387,7 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
                            info.svga_build);
     if (!load_key_script(options)) return 2;
     run.state.rate = options.rate;
+    publish_pace();
     driver_files_use(driver_files_default_dirs());
     if (int refused = outputs_open(options, info.trail_colours, run_inputs(options, info)))
         return refused;
@@ -467,6 +476,7 @@ void platform_set_state(bool automatic, bool lines, Waiting waiting) {
     run.state.automatic = automatic;
     run.state.lines = lines;
     run.state.waiting = waiting;
+    publish_pace();
     show_title();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <png.h>
@@ -172,3 +173,113 @@ TEST(InspectorPng, OneFileCannotTakeTwoOutputs) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+struct Polar {
+    double r, degrees; // from the origin, counter-clockwise from the real axis, in [0, 360)
+};
+
+// The pixels of one exact colour in the magnified panel, above its band of numbers.
+std::vector<std::pair<int, int>> pixels_of(const RgbPicture& p, uint32_t rgb) {
+    const int top = panel + julia_size + 28, bottom = top + 312 - 60;
+    std::vector<std::pair<int, int>> found;
+    for (int y = top; y < bottom; ++y)
+        for (int x = panel; x < panel + julia_size; ++x)
+            if (p.at(x, y) == rgb) found.push_back({x, y});
+    return found;
+}
+
+Polar polar(std::pair<int, int> pixel, double ox, double oy) {
+    const double dx = pixel.first - ox, dy = oy - pixel.second;
+    const double a = std::atan2(dy, dx) * 180 / pi;
+    return {std::hypot(dx, dy), a < 0 ? a + 360 : a};
+}
+
+} // namespace
+
+// c = i after two manual steps: z_1 = -1 + i (|z| = sqrt 2 at 135 degrees), its
+// square -2i (|z|^2 = 2 at 270 degrees, the angle doubled), and + i to z_2 = -i.
+TEST(InspectorPng, ASlowStepIsDrawnAsItsParts) {
+    const std::string dir = scratchdir(), path = dir + "/inspector.png";
+    ASSERT_EQ(
+        runprogram(VELMIRAN_BIN, {"--headless", "--keys", "PgUp*16 s s", "--inspector-png", path})
+            .status,
+        0);
+    RgbPicture picture;
+    ASSERT_TRUE(read_rgb(path, &picture));
+    const auto z = pixels_of(picture, 0x5ec8f2), square = pixels_of(picture, 0xf2a93b),
+               plus_c = pixels_of(picture, 0x7ad67a);
+    ASSERT_GT(z.size(), 40u);
+    ASSERT_GT(square.size(), 40u);
+    ASSERT_GT(plus_c.size(), 20u);
+
+    // The origin: the centre of z_n's arc, 22 pixels about it.
+    double ox = 0, oy = 0;
+    size_t best = 0;
+    for (int y = panel + julia_size + 28; y < panel + julia_size + 28 + 312; ++y)
+        for (int x = panel; x < panel + julia_size; ++x) {
+            size_t on = 0;
+            for (const auto& p : z) on += std::fabs(polar(p, x, y).r - 22) < 1.5;
+            if (on > best) best = on, ox = x, oy = y;
+        }
+    ASSERT_GT(best, 30u);
+
+    // The arcs from the real axis: z_n's through 135 degrees, z_n^2's through
+    // 270, every tenth of the way, and no further.
+    auto arc_bins = [&](const std::vector<std::pair<int, int>>& pixels, double radius) {
+        std::vector<bool> bins(36);
+        for (const auto& p : pixels) {
+            const Polar q = polar(p, ox, oy);
+            if (std::fabs(q.r - radius) < 1.5) bins[static_cast<int>(q.degrees / 10)] = true;
+        }
+        return bins;
+    };
+    auto expect_arc = [&](const std::vector<bool>& bins, int sweep) {
+        for (int bin = 0; bin < 36; ++bin)
+            EXPECT_EQ(bins[bin], bin * 10 < sweep - 1) << sweep << " degrees: at " << bin * 10;
+    };
+    expect_arc(arc_bins(z, 22), 135);
+    expect_arc(arc_bins(square, 34), 270);
+
+    // The radii: z_n's at 135 degrees; z_n^2's at 270, where the arrow of + c
+    // starts at twice z_n's modulus squared over it, and goes towards 0 by |c|.
+    double z_far = 0, c_far = 0, c_near = 1e9;
+    for (const auto& p : z) {
+        const Polar q = polar(p, ox, oy);
+        if (q.r > 30) {
+            EXPECT_NEAR(q.degrees, 135, 2);
+        }
+        z_far = std::max(z_far, q.r);
+    }
+    for (const auto& p : square) {
+        const Polar q = polar(p, ox, oy);
+        if (q.r > 40) {
+            EXPECT_NEAR(q.degrees, 270, 2);
+        }
+    }
+    for (const auto& p : plus_c) {
+        const Polar q = polar(p, ox, oy);
+        EXPECT_NEAR(q.degrees, 270, 3);
+        c_far = std::max(c_far, q.r), c_near = std::min(c_near, q.r);
+    }
+    const double unit = z_far / std::sqrt(2.0); // pixels per unit of the plane
+    EXPECT_NEAR(c_far / unit, 2, 0.03);         // |z_n^2| = |z_n|^2
+    EXPECT_NEAR(c_near / unit, 1, 0.1);         // z_2 = -i, its head short of the ring
+
+    // Faster than two steps a second the panel is as it was: no parts.
+    ASSERT_EQ(runprogram(VELMIRAN_BIN, {"--headless", "--keys", "PgUp*16 A wait:2", "--rate", "3",
+                                        "--inspector-png", path})
+                  .status,
+              0);
+    ASSERT_TRUE(read_rgb(path, &picture));
+    EXPECT_TRUE(pixels_of(picture, 0x5ec8f2).empty());
+    ASSERT_EQ(runprogram(VELMIRAN_BIN, {"--headless", "--keys", "PgUp*16 A wait:2", "--rate", "2",
+                                        "--inspector-png", path})
+                  .status,
+              0);
+    ASSERT_TRUE(read_rgb(path, &picture));
+    EXPECT_FALSE(pixels_of(picture, 0x5ec8f2).empty());
+}
