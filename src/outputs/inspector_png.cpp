@@ -1,5 +1,7 @@
 #include "inspector_png.h"
 
+#include <cassert>
+
 #include "graphics.h"
 #include "inspector.h"
 #include "output_file.h"
@@ -14,13 +16,13 @@ void feed(const OrbitSample& sample, void* inspector) {
 struct InspectorPng : Output {
     InspectorPngSettings settings;
     OutputFile out;
-    std::unique_ptr<Inspector> inspector; // large: its pictures and orbit
+    std::shared_ptr<Inspector> inspector; // large: its pictures and orbit
 
-    explicit InspectorPng(const InspectorPngSettings& s) : settings(s) {}
+    explicit InspectorPng(const InspectorPngSettings& s)
+        : settings{s.path, s.trail_colours, nullptr}, inspector(s.inspector) {}
 
     bool open(std::string* error) override {
         if (!output_create(settings.path, &out, error)) return false;
-        inspector = std::make_unique<Inspector>();
         std::string reason;
         if (!inspector_open(*inspector, &reason)) {
             *error = "cannot open the inspector: " + reason;
@@ -61,5 +63,6 @@ struct InspectorPng : Output {
 } // namespace
 
 std::unique_ptr<Output> inspector_png_output(const InspectorPngSettings& settings) {
+    assert(settings.inspector);
     return std::make_unique<InspectorPng>(settings);
 }

@@ -11,6 +11,7 @@
 #include "graphics.h"
 #include "inspector.h"
 #include "orbit_tap.h"
+#include "output_list.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ constexpr uint64_t slowest_frame_ns = 1000000000 / 4;
 constexpr uint64_t work_to_wait_ratio = 39;
 
 struct View {
-    std::unique_ptr<Inspector> inspector; // null: none asked for, or no longer needed
+    std::shared_ptr<Inspector> inspector; // null: none asked for, or no longer needed
+    bool fed = false;                     // here; else by the output that draws it at the end
     const int16_t* trail_colours = nullptr;
     const Backend* backend = nullptr; // shows it; null: nothing does
     uint64_t next_frame_ns = 0;
@@ -40,7 +42,7 @@ void follow_screen(const Framebuffer& screen) {
 }
 
 void let_go(void) {
-    if (view.inspector) orbit_tap_unlisten(feed, view.inspector.get());
+    if (view.fed) orbit_tap_unlisten(feed, view.inspector.get());
     view = View{};
 }
 
@@ -64,8 +66,11 @@ void draw_and_show(const Framebuffer& screen) {
 bool inspector_view_open(bool shown, const int16_t* trail_colours, std::string* error) {
     view = View{};
     if (!trail_colours || !shown) return true;
-    view.inspector = std::make_unique<Inspector>();
     view.trail_colours = trail_colours;
+    // --inspector-png's, open and fed already: one inspector for both
+    view.inspector = outputs_drawn_inspector();
+    if (view.inspector) return true;
+    view.inspector = std::make_shared<Inspector>();
     std::string reason;
     if (!inspector_open(*view.inspector, &reason)) {
         *error = "cannot open the inspector: " + reason;
@@ -73,6 +78,7 @@ bool inspector_view_open(bool shown, const int16_t* trail_colours, std::string* 
         return false;
     }
     orbit_tap_listen(feed, view.inspector.get());
+    view.fed = true;
     return true;
 }
 

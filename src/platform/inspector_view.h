@@ -1,7 +1,8 @@
 // The inspector beside the program (--inspector): fed by the orbit tap, drawn
 // at the frame seam, shown in the backend's second view. Nothing of it
 // exists, and the orbit tap stays off for it, unless it is asked for.
-// (--inspector-png is an output of its own: inspector_png.h.)
+// (--inspector-png is an output of its own, inspector_png.h; with both, the
+// view shows that output's inspector rather than run a second.)
 #pragma once
 
 #include <cstdint>

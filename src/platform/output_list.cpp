@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "gif_output.h"
+#include "inspector.h"
 #include "inspector_json.h"
 #include "inspector_png.h"
 #include "options.h"
@@ -19,6 +20,8 @@ namespace {
 double headless_step_seconds(const Options& options) {
     return options.rate ? 1.0 / options.rate : 1.0 / 30;
 }
+
+std::shared_ptr<Inspector> drawn_inspector; // the --inspector-png output's
 
 struct OutputOption {
     const char* name; // the option, for messages
@@ -42,7 +45,8 @@ const OutputOption output_table[] = {
     {"--inspector-png", &Options::inspector_png_path,
      [](const Options& o, const int16_t* trail_colours) {
          if (!trail_colours) return std::unique_ptr<Output>();
-         return inspector_png_output({o.inspector_png_path, trail_colours});
+         drawn_inspector = std::make_shared<Inspector>();
+         return inspector_png_output({o.inspector_png_path, trail_colours, drawn_inspector});
      }},
     {"--inspector-json", &Options::inspector_json_path,
      [](const Options& o, const int16_t*) {
@@ -65,6 +69,7 @@ std::vector<Held*> framed; // those that take frames
 void forget(void) {
     framed.clear();
     outputs.clear();
+    drawn_inspector.reset();
 }
 
 } // namespace
@@ -120,6 +125,8 @@ void give_frame(const OutputFrame& frame) {
 void outputs_frame(const Framebuffer& screen, double seconds, bool live, uint64_t time_ns) {
     if (!framed.empty()) give_frame({screen, seconds, live, time_ns});
 }
+
+std::shared_ptr<Inspector> outputs_drawn_inspector(void) { return drawn_inspector; }
 
 bool outputs_finish(const OutputEnd& end) {
     bool written = true;

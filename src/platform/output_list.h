@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "output.h"
 #include "output_file.h"
 
+struct Inspector;
 struct Options;
 
 // Refuses outputs that name one file, or a file of inputs (status 2), then
@@ -25,6 +27,10 @@ void outputs_abandon(void);
 // only when an output takes frames. Throws RunEnded{1}, the message written,
 // when an output can no longer be written.
 void outputs_frame(const Framebuffer& screen, double seconds, bool live, uint64_t time_ns);
+// The inspector an output opens and feeds to draw it at the end
+// (--inspector-png), for the live view to show rather than run a second
+// one; null when no output draws one.
+std::shared_ptr<Inspector> outputs_drawn_inspector(void);
 // Completes every output and puts it in place; false with the messages
 // written when one could not be written.
 bool outputs_finish(const OutputEnd& end);

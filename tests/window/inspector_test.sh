@@ -10,6 +10,9 @@
 #   pointer     a click or a drag in the inspector reaches the program not at all
 #   scale       with --inspector and no --scale the scale is the largest that lets both
 #               windows sit side by side whole on the display
+#   shared      with --inspector-png too, the window and the picture share one inspector
+#               (no more threads than --inspector alone), and the picture, saved after
+#               the inspector's window was closed, is the one a headless run saves
 #   destroyed   a destroyed inspector window (xdotool windowclose) closes the view; the
 #               run goes on, answering keys, with nothing on stderr
 #   place       on displays too narrow for the inspector right of the centred window,
@@ -141,6 +144,32 @@ close)
     "$close_window" "$window" || fail "could not ask the window to close"
     wait_for_exit
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    ;;
+shared)
+    start_x
+    start_window --inspector
+    press s s
+    headless_inspector "s s" "$work/expected.png"
+    expect_shows "$inspector" "$work/expected.png" "the inspector alone"
+    alone=$(threads)
+    "$close_window" "$window"
+    wait_for_exit
+    start_window --inspector --inspector-png "$work/saved.png"
+    press s s
+    expect_shows "$inspector" "$work/expected.png" "the inspector with --inspector-png"
+    both=$(threads)
+    [ "$both" -le "$alone" ] ||
+        fail "with --inspector-png too the program runs $both threads, with --inspector alone $alone"
+    "$close_window" "$inspector" || fail "could not ask the inspector to close"
+    press s Right s
+    headless_screen "s s s Right s" "$work/expected.png"
+    expect_shows "$window" "$work/expected.png" "after the inspector closed"
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    headless_inspector "s s s Right s" "$work/expected.png"
+    differing=$(compare -metric AE "$work/saved.png" "$work/expected.png" /dev/null 2>&1)
+    [ "$differing" = "0" ] || fail "the saved picture differs from the headless one in $differing pixels"
     ;;
 close-main)
     start_x
