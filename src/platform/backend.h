@@ -137,8 +137,9 @@ struct Backend {
 // The backends. The core knows only headless; a program that has a display
 // backend built in hands it to the core (ProgramInfo::display).
 extern const Backend headless_backend; // backends/headless
-extern const Backend sdl_backend;      // backends/sdl, with VELMIRAN_SDL
-extern const Backend browser_backend;  // backends/browser, in the browser build
+extern const Backend sdl_backend; // backends/sdl, with VELMIRAN_SDL: the module velmiran-sdl.so
+extern const Backend sdl_loader_backend; // backends/sdl: loads that module at its first open
+extern const Backend browser_backend;    // backends/browser, in the browser build
 
 // The core's door for input, which a backend calls from poll and wait (and
 // the page's event handlers, between them) for each input as it comes. Keys

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
     streams_start();
     ProgramInfo info{VELMIRAN_NAME, VELMIRAN_SVGA != 0};
 #if VELMIRAN_SDL
-    info.display = &sdl_backend;
+    info.display = &sdl_loader_backend;
 #endif
     return velmiran_run(argc, argv, info);
 }

@@ -1,0 +1,84 @@
+// The window backend as the programs hold it: at the first open it loads the
+// module that holds the SDL backend (velmiran-sdl.so) and passes every call
+// on to it. A headless run never opens it, and so loads none of SDL's
+// libraries; a window run without SDL is told so as any failure to open.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+namespace {
+
+constexpr char module_name[] = "velmiran-sdl.so";
+
+const Backend* loaded = nullptr;
+
+// Beside the program first, as the build leaves it, then where it is installed.
+std::vector<std::string> module_places(void) {
+    std::vector<std::string> places;
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length > 0 && static_cast<size_t>(length) < sizeof path) {
+        std::string exe(path, static_cast<size_t>(length));
+        places.push_back(exe.substr(0, exe.rfind('/') + 1) + module_name);
+    }
+    places.push_back(std::string(VELMIRAN_LIBDIR) + "/" + module_name);
+    return places;
+}
+
+// A module found but not loadable (SDL itself missing) is reported as such;
+// only when none is found at all is the search itself the message.
+bool load(std::string* error) {
+    if (loaded) return true;
+    std::string looked;
+    for (const std::string& place : module_places()) {
+        if (access(place.c_str(), F_OK) != 0) {
+            looked += (looked.empty() ? "" : " or ") + place;
+            continue;
+        }
+        void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            *error = dlerror();
+            return false;
+        }
+        loaded = static_cast<const Backend*>(dlsym(module, "sdl_backend"));
+        if (loaded) return true;
+        *error = place + " holds no window backend";
+        return false;
+    }
+    *error = "the window backend is not installed (no " + looked + ")";
+    return false;
+}
+
+bool loader_open(const BackendOptions& options, std::string* error) {
+    return load(error) && loaded->open(options, error);
+}
+
+void loader_show(const Framebuffer& screen) { loaded->show(screen); }
+
+void loader_poll(void) { loaded->poll(); }
+
+bool loader_wait(int timeout_ms) { return loaded->wait(timeout_ms); }
+
+void loader_bell(int count) { loaded->bell(count); }
+
+void loader_set_title(const char* title) {
+    if (loaded->set_title) loaded->set_title(title);
+}
+
+void loader_close(void) { loaded->close(); }
+
+bool loader_show_view(const RgbImage& view, const RgbClip* changed, int count) {
+    return loaded->show_view && loaded->show_view(view, changed, count);
+}
+
+} // namespace
+
+const Backend sdl_loader_backend = {
+    "sdl",       true,        loader_open,      loader_show,  loader_poll,
+    loader_wait, loader_bell, loader_set_title, loader_close, loader_show_view,
+};
