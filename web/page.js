@@ -93,8 +93,14 @@
     if (!program || !stateBuffer || page.status !== null) return null;
     program._velmiran_page_state(stateBuffer);
     const d = program.HEAPF64.subarray(stateBuffer >> 3, (stateBuffer >> 3) + 9);
+    let cycle = '';
+    if (!view.hidden) {
+      program._velmiran_page_cycle(stateBuffer + 72, 160);
+      const bytes = program.HEAPU8.subarray(stateBuffer + 72, stateBuffer + 72 + 160);
+      cycle = String.fromCharCode(...bytes.subarray(0, bytes.indexOf(0)));
+    }
     return { re: d[0], im: d[1], step: d[2], n: d[3], escape: d[4], automatic: d[5] === 1,
-      lines: d[6] === 1, pace: d[7], replaying: d[8] === 1 };
+      lines: d[6] === 1, pace: d[7], replaying: d[8] === 1, cycle };
   }
 
   // The address of a state; "," stays as it is, every value is a number.
@@ -194,6 +200,7 @@
       s.escape ? `left the plot at step ${s.escape}` : '',
       s.automatic ? `automatic, ${s.pace ? s.pace + ' steps/s' : 'full speed'}` : 'manual',
       s.lines ? 'lines' : 'points',
+      s.cycle,
       s.replaying && replayTo ? `replaying to step ${replayTo}: any key stops` : '',
     ].filter(Boolean);
     const text = items.join(' · ');
@@ -207,10 +214,13 @@
         readout.append(span);
       });
     }
-    // Announced: an escape and a change of mode, not every step.
+    // Announced: an escape, a cycle found and a change of mode, not every step.
     if (shownState && !s.replaying) {
+      const period = (state) => /period (\d+)/.exec(state.cycle)?.[1];
       if (s.escape && s.escape !== shownState.escape)
         announce.textContent = `The orbit left the plot area at step ${s.escape}.`;
+      else if (period(s) && period(s) !== period(shownState))
+        announce.textContent = `A cycle is found: ${s.cycle.replace(/^cycle: /, '')}.`;
       else if (s.automatic !== shownState.automatic)
         announce.textContent = s.automatic ? 'Automatic mode.' : 'Manual mode.';
     }
@@ -538,7 +548,7 @@
       },
     })).then((module) => {
       program = module;
-      stateBuffer = program._malloc(8 * 9);
+      stateBuffer = program._malloc(8 * 9 + 160); // the doubles, then the cycle's line
       const argv = program._malloc(4 * (args.length + 1));
       args.forEach((arg, i) => {
         program.HEAPU32[(argv >> 2) + i] = program.allocateUTF8(arg);

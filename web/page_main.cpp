@@ -3,7 +3,10 @@
 // status, and reads the state it shows and puts in the address.
 #include <emscripten.h>
 
+#include <cstring>
+
 #include "backend.h"
+#include "inspector_view.h"
 #include "platform.h"
 #include "sound_feed.h"
 #include "velmiran.h"
@@ -37,4 +40,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_page_state(double* out) {
     out[6] = LINES != 0 ? 1 : 0;
     out[7] = platform_pace();
     out[8] = platform_script_playing() ? 1 : 0;
+}
+
+// Into out (size bytes, NUL-terminated): the inspector's line about the
+// cycle, or nothing when it is not shown.
+extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_page_cycle(char* out, int size) {
+    if (size <= 0) return;
+    std::string text = inspector_view_cycle_text();
+    std::strncpy(out, text.c_str(), static_cast<size_t>(size) - 1);
+    out[size - 1] = '\0';
 }

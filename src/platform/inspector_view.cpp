@@ -82,6 +82,13 @@ bool inspector_view_open(bool shown, const int16_t* trail_colours, std::string* 
     return true;
 }
 
+std::string inspector_view_cycle_text(void) {
+    if (!view.inspector || !view.backend) return "";
+    char text[160];
+    inspector_cycle_text(inspector_read(*view.inspector), text, sizeof text);
+    return text;
+}
+
 void inspector_view_attach(const Backend& backend) {
     if (view.inspector && backend.show_view && backend.live) view.backend = &backend;
     // Nothing shows it: as if never asked for.

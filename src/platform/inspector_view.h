@@ -30,5 +30,9 @@ void inspector_view_idle(const Framebuffer& screen);
 // Zooms the parameter plane about c by steps factors of the square root of 2
 // (steps > 0: in) when view pixel (x, y) lies on it or x < 0.
 void inspector_view_zoom(int x, int y, int steps);
+// The line the shown inspector writes about the cycle ("cycle: period 3,
+// |multiplier| 0.5, attracting"), for the page's status text; empty when no
+// inspector is shown.
+std::string inspector_view_cycle_text(void);
 // Lets the inspector go, at the end of a run or after one that never began.
 void inspector_view_close(void);

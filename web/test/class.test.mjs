@@ -288,6 +288,32 @@ describe('the other controls', () => {
     await context.close();
   });
 
+  test('the status announces an escape, a cycle found and a change of mode, not every step', async () => {
+    const announced = (page) => page.textContent('#announce');
+    const escaping = await open('phone', '?keys=End*16');
+    await use(escaping, '[data-key="s"]', true);
+    await escaping.waitForTimeout(400);
+    assert.equal(await announced(escaping), '', 'a step is not announced');
+    await escaping.locator('#mode').tap();
+    await escaping.waitForFunction(() => /left the plot area at step 2\./.test(
+      document.getElementById('announce').textContent));
+    assert.equal(await escaping.getAttribute('#announce', 'aria-live'), 'polite');
+    await escaping.done();
+
+    // c = -1: z goes 0, -1, 0, -1: a cycle of period 2, shown with the inspector
+    const cycling = await open('laptop', '?inspector&c=-1,0');
+    await cycling.waitForFunction(() => velmiranPage.views > 0);
+    for (let i = 0; i < 8; i++) await use(cycling, '[data-key="s"]', false);
+    await cycling.waitForFunction(() => /cycle: period 2, \|multiplier\| 0, /.test(
+      document.getElementById('readout').textContent));
+    await cycling.waitForFunction(() => /^A cycle is found: period 2/.test(
+      document.getElementById('announce').textContent));
+    await cycling.click('#mode');
+    await cycling.waitForFunction(() => document.getElementById('announce').textContent === 'Automatic mode.');
+    assert.deepEqual(cycling.problems, []);
+    await cycling.done();
+  });
+
   test('touch on the screen never scrolls the page, elsewhere it may', async () => {
     const page = await open('phone');
     const actions = await page.evaluate(() => ['screen', 'inspector', 'controls', 'help']
