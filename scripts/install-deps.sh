@@ -62,7 +62,12 @@ if [ "${have%%.*}" -lt "$need" ]; then
         "(Debian bookworm's nodejs is 18)" >&2
     exit 1
 fi
-# A checkout made before the lock file moved has another release installed.
-locked=$(node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
-installed=$(node -p "require('./node_modules/playwright-core/package.json').version" 2>/dev/null) || true
-[ "$installed" = "$locked" ] || npm ci --no-fund --no-audit
+# Installed again when the lock file names a package or a release that
+# node_modules (as npm recorded it there) does not hold.
+node -e '
+const want = require("./package-lock.json").packages;
+let have = {};
+try { have = require("./node_modules/.package-lock.json").packages; } catch (e) {}
+const stale = Object.keys(want).filter((p) => p && (!have[p] || have[p].version !== want[p].version));
+process.exit(stale.length ? 1 : 0);
+' || npm ci --no-fund --no-audit
