@@ -108,6 +108,17 @@ TEST(PlatformStart, WithoutAWindowTheWindowsOptionsAreUsageErrors) {
     EXPECT_NE(help.out.find("This build has no window"), std::string::npos) << help.out;
 }
 
+TEST(PlatformStart, WithoutAWindowTheSoundIsAUsageError) {
+    Started started = start({"--sound"});
+    EXPECT_EQ(started.status, 2);
+    EXPECT_EQ(
+        started.err.rfind("velmiran: --sound has no effect in this build, which has no window;"
+                          " --sound-wav FILE saves it\nusage: velmiran [",
+                          0),
+        0u)
+        << started.err;
+}
+
 TEST(PlatformStart, WithoutAWindowTheInspectorsWindowIsAUsageError) {
     Started started = start({"--inspector"});
     EXPECT_EQ(started.status, 2);
