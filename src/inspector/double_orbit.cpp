@@ -27,6 +27,21 @@ void take(DoubleOrbit& orbit, double z_re, double z_im) {
     }
 }
 
+// The same z as the program's at a pixel more than one from the border: the
+// two mappings of one z differ by far less than a pixel, so the double one
+// is inside too, and the mapping need not be done again (it costs more than
+// the step).
+void take_inside(DoubleOrbit& orbit, double z_re, double z_im, int column, int row) {
+    const PlotMapping& m = orbit.map;
+    if (column > m.x1 + 1 && column < m.x2 - 1 && row > m.y1 + 1 && row < m.y2 - 1) {
+        orbit.z_re = z_re;
+        orbit.z_im = z_im;
+        ++orbit.n;
+        return;
+    }
+    take(orbit, z_re, z_im);
+}
+
 } // namespace
 
 void double_orbit_start(DoubleOrbit& orbit, const PlotMapping& map, double c_re, double c_im) {
@@ -34,14 +49,16 @@ void double_orbit_start(DoubleOrbit& orbit, const PlotMapping& map, double c_re,
     if (double_outside(map, c_re, c_im)) orbit.escaped = true;
 }
 
-void double_orbit_follow(DoubleOrbit& orbit, double z_re, double z_im) {
+void double_orbit_follow(DoubleOrbit& orbit, double z_re, double z_im, int column, int row) {
     if (!orbit.started || orbit.parted || orbit.escaped) return;
     double re = orbit.z_re, im = orbit.z_im;
     double_step(re, im, orbit.c_re, orbit.c_im);
-    if (re != z_re || im != z_im) {
-        orbit.parted = true;
-        orbit.part_step = orbit.n + 1;
+    if (re == z_re && im == z_im) {
+        take_inside(orbit, re, im, column, row);
+        return;
     }
+    orbit.parted = true;
+    orbit.part_step = orbit.n + 1;
     take(orbit, re, im);
 }
 

@@ -26,10 +26,10 @@ struct DoubleOrbit {
 
 // Starts at z_0 = c, which may lie outside already.
 void double_orbit_start(DoubleOrbit& orbit, const PlotMapping& map, double c_re, double c_im);
-// One step of the exact orbit, z at step n = orbit.n + 1. While the two are
-// the same it steps along and compares, a few operations; once they part it
-// waits for double_orbit_run.
-void double_orbit_follow(DoubleOrbit& orbit, double z_re, double z_im);
+// One step of the exact orbit, z at step n = orbit.n + 1 and the pixel the
+// program mapped it to. While the two are the same it steps along and
+// compares, a few operations; once they part it waits for double_orbit_run.
+void double_orbit_follow(DoubleOrbit& orbit, double z_re, double z_im, int column, int row);
 // Steps the parted orbit on towards step to, at most steps of them, stopping
 // at its escape. True when it reached to or escaped.
 bool double_orbit_run(DoubleOrbit& orbit, uint64_t to, uint64_t steps);

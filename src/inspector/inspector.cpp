@@ -484,7 +484,7 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
     if (in.escaped) return;
     in.history[in.kept++ % inspector_history] = OrbitPoint{s.z_re, s.z_im};
     in.newest_n = s.n;
-    if (s.n > 0) double_orbit_follow(in.double_orbit, s.z_re, s.z_im);
+    if (s.n > 0) double_orbit_follow(in.double_orbit, s.z_re, s.z_im, s.column, s.row);
     if (s.escaped) {
         in.escaped = true;
         in.escape_step = s.n;
