@@ -21,6 +21,10 @@ void take(DoubleOrbit& orbit, double z_re, double z_im) {
     orbit.z_re = z_re;
     orbit.z_im = z_im;
     ++orbit.n;
+    if (orbit.parted) {
+        orbit.trail_re[orbit.n % double_orbit_trail] = z_re;
+        orbit.trail_im[orbit.n % double_orbit_trail] = z_im;
+    }
     if (double_outside(orbit.map, z_re, z_im)) {
         orbit.escaped = true;
         orbit.escape_step = orbit.n;

@@ -11,6 +11,8 @@
 // Steps past the exact orbit's escape that the double one runs on by itself,
 // looking for its own.
 constexpr uint64_t double_orbit_run_on = 1000000;
+// Points kept of the parted orbit, for its trail.
+constexpr int double_orbit_trail = 16;
 
 struct DoubleOrbit {
     bool started = false; // from z_0 = c: followed from the restart
@@ -22,6 +24,8 @@ struct DoubleOrbit {
     uint64_t part_step = 0;
     bool escaped = false;
     uint64_t escape_step = 0;
+    // z of the newest steps since it parted, step k at k % double_orbit_trail
+    double trail_re[double_orbit_trail] = {}, trail_im[double_orbit_trail] = {};
 };
 
 // Starts at z_0 = c, which may lie outside already.

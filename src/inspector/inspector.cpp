@@ -232,9 +232,9 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
     return true;
 }
 
-void draw_magnified(Inspector& in) {
-    const int x = magnified_x, y = magnified_y, w = magnified_width, h = magnified_height;
-    rgb_frame(in.picture, x, y, w, h, frame_colour);
+// The magnified panel's projection: the points kept, and the step shown if
+// any, scaled to fill it above band rows. False when none is finite.
+bool magnified_view(const Inspector& in, const StepParts* step, int band, Projection* view) {
     const int shown = samples_kept(in);
     double low_re = INFINITY, high_re = -INFINITY, low_im = INFINITY, high_im = -INFINITY;
     for (int k = 0; k < shown; ++k) {
@@ -245,14 +245,10 @@ void draw_magnified(Inspector& in) {
         low_im = std::min(low_im, z.im);
         high_im = std::max(high_im, z.im);
     }
-    if (!(low_re <= high_re)) return;
-    const bool show_step = in.slow && shown >= 2;
-    StepParts step{};
-    if (show_step) {
-        const OrbitPoint &z = inspector_point(in, 1), &next = inspector_point(in, 0);
-        step = step_parts(z.re, z.im, next.re, next.im, in.c_re, in.c_im);
+    if (!(low_re <= high_re)) return false;
+    if (step) {
         double re[4], im[4];
-        step_points(step, re, im);
+        step_points(*step, re, im);
         for (int k = 0; k < 4; ++k) {
             if (!std::isfinite(re[k]) || !std::isfinite(im[k])) continue;
             low_re = std::min(low_re, re[k]), high_re = std::max(high_re, re[k]);
@@ -263,25 +259,51 @@ void draw_magnified(Inspector& in) {
     // a single point still gets a view: a few units of its last bit across,
     // or 1e-12 about 0
     const double least = std::max(std::max(std::fabs(re0), std::fabs(im0)) * 1e-14, 1e-12);
-    const int band = show_step ? step_legend_height(in.font) : 0;
+    const int w = magnified_width, h = magnified_height;
     const double scale =
         std::min((w - 2 * magnified_inset) / std::max(high_re - low_re, least),
                  (h - band - 2 * magnified_inset) / std::max(high_im - low_im, least));
-    const Projection view{x + w / 2.0, y + (h - band) / 2.0, re0, im0, scale};
-    const RgbClip clip{x + 1, y + 1, w - 2, h - 2};
+    *view = Projection{magnified_x + w / 2.0, magnified_y + (h - band) / 2.0, re0, im0, scale};
+    return true;
+}
 
-    for (int k = shown - 1; k >= inspector_trail; --k) {
+// The points older than the trail, small and dim.
+void draw_old_points(Inspector& in, const Projection& view, const RgbClip& clip) {
+    for (int k = samples_kept(in) - 1; k >= inspector_trail; --k) {
         const OrbitPoint& z = inspector_point(in, k);
         const double px = view.px(z.re), py = view.py(z.im);
         if (px >= clip.x && px < clip.x + clip.width && py >= clip.y && py < clip.y + clip.height)
             rgb_fill(in.picture, static_cast<int>(px) - 1, static_cast<int>(py) - 1, 3, 3,
                      old_point_colour);
     }
-    draw_trail(in, view, clip);
-    if (show_step) step_draw(in.picture, in.font, view, clip, step);
+}
 
-    const double left = re0 - (w / 2.0) / scale, right = re0 + (w / 2.0) / scale;
-    const double top = im0 + (view.y0 - y) / scale, bottom = im0 - (y + h - view.y0) / scale;
+// The double orbit's newest moves since it parted, at the same steps as the
+// program's trail, in its colours half faded into the background. True when
+// it drew them.
+bool draw_double_trail(Inspector& in, const Projection& view, const RgbClip& clip) {
+    const DoubleOrbit& d = in.double_orbit;
+    if (!d.parted || d.n != in.newest_n || d.n == d.part_step) return false;
+    const uint64_t since = d.n - d.part_step; // moves drawn from the step it parted at
+    const int moves = static_cast<int>(std::min<uint64_t>(since, inspector_trail - 1));
+    for (int age = moves - 1; age >= 0; --age) {
+        const uint64_t from = d.n - static_cast<uint64_t>(age) - 1, to = from + 1;
+        const uint32_t rgb = rgb_mix(background, in.trail_rgb[inspector_trail - 1 - age], 110);
+        rgb_line(in.picture, clip, view.px(d.trail_re[from % double_orbit_trail]),
+                 view.py(d.trail_im[from % double_orbit_trail]),
+                 view.px(d.trail_re[to % double_orbit_trail]),
+                 view.py(d.trail_im[to % double_orbit_trail]), rgb);
+    }
+    return true;
+}
+
+// The plane's coordinates of the panel's edges, and what it holds.
+void draw_magnified_edges(Inspector& in, const Projection& view, bool with_double) {
+    const int x = magnified_x, y = magnified_y, w = magnified_width, h = magnified_height;
+    const double left = view.re0 - (w / 2.0) / view.scale,
+                 right = view.re0 + (w / 2.0) / view.scale;
+    const double top = view.im0 + (view.y0 - y) / view.scale,
+                 bottom = view.im0 - (y + h - view.y0) / view.scale;
     const int re_digits = decimals_for(right - left), im_digits = decimals_for(top - bottom);
     char label[64];
     const int below = y + h + 2;
@@ -293,9 +315,33 @@ void draw_magnified(Inspector& in) {
     text_draw(in.picture, in.font, x + 4, y + 3, label, label_colour);
     std::snprintf(label, sizeof label, "%.*fi", im_digits, bottom);
     text_draw(in.picture, in.font, x + 4, y + h - 3 - in.font.line_height, label, label_colour);
-    std::snprintf(label, sizeof label, "the last %d points", shown);
+    std::snprintf(label, sizeof label, "the last %d points%s", samples_kept(in),
+                  with_double ? " (faded: in double)" : "");
     text_draw(in.picture, in.font, x + (w - text_width(in.font, label)) / 2, below, label,
               label_colour);
+}
+
+// The orbit magnified, in layers from the bottom up: the old points, the
+// double orbit's trail, the program's trail, the step shown while the orbit
+// moves slowly, the edges' coordinates.
+void draw_magnified(Inspector& in) {
+    rgb_frame(in.picture, magnified_x, magnified_y, magnified_width, magnified_height,
+              frame_colour);
+    const bool show_step = in.slow && samples_kept(in) >= 2;
+    StepParts step{};
+    if (show_step) {
+        const OrbitPoint &z = inspector_point(in, 1), &next = inspector_point(in, 0);
+        step = step_parts(z.re, z.im, next.re, next.im, in.c_re, in.c_im);
+    }
+    const int band = show_step ? step_legend_height(in.font) : 0;
+    Projection view{};
+    if (!magnified_view(in, show_step ? &step : nullptr, band, &view)) return;
+    const RgbClip clip{magnified_x + 1, magnified_y + 1, magnified_width - 2, magnified_height - 2};
+    draw_old_points(in, view, clip);
+    const bool with_double = draw_double_trail(in, view, clip);
+    draw_trail(in, view, clip);
+    if (show_step) step_draw(in.picture, in.font, view, clip, step);
+    draw_magnified_edges(in, view, with_double);
 }
 
 const char* kind_name(CycleKind kind) {

@@ -146,6 +146,40 @@ TEST_F(DoubleOrbitTest, FollowsTheExactOrbitUntilItPartsThenRunsItsOwn) {
     EXPECT_EQ(r.double_escape_step, 0u);
 }
 
+TEST_F(DoubleOrbitTest, ShowsTheDoubleOrbitsTrailFadedOnceItHasParted) {
+    // c = -1.3671875 + 0.017578125i at step 738: the two orbits a unit apart
+    const CMPLX c{-1.3671875, 0.017578125};
+    const IMAGE im = vga_image();
+    const PlotMapping plot = plot_of(im);
+    const PlaneMap<extended> map = planemapof<extended>(&im);
+    CMPLX z = c;
+    inspector_feed(in, OrbitSample{1, 0, c.real, c.imag, z.real, z.imag, 0, 0, false, &plot});
+    for (uint64_t n = 1; n <= 738; ++n) {
+        z = orbitsquare<extended>(z, c);
+        inspector_feed(in, OrbitSample{1, n, c.real, c.imag, z.real, z.imag, columnof(map, z.real),
+                                       rowof(map, z.imag), false});
+    }
+    inspector_settle(in);
+    ASSERT_GT(inspector_read(in).apart, 0.5);
+    const std::vector<uint32_t> with = in.picture.pixels;
+    // the same picture without the double orbit
+    in.double_orbit.parted = false;
+    in.changed = true;
+    inspector_settle(in);
+    int differ = 0, outside = 0;
+    for (int y = 0; y < in.picture.height; ++y)
+        for (int x = 0; x < in.picture.width; ++x) {
+            const size_t at = static_cast<size_t>(y) * in.picture.width + x;
+            if (with[at] == in.picture.pixels[at]) continue;
+            const bool in_panel = x >= 8 && x < 8 + 512 && y >= 548 && y < 548 + 312;
+            differ += in_panel;
+            // the numbers' double line and the panel's caption say it too
+            outside += !in_panel && y < 548 + 312;
+        }
+    EXPECT_GT(differ, 200);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST(DoubleOrbitWithoutPlot, IsNotFollowedWithoutTheProgramsMappingOrFromAStepMissed) {
     Inspector in;
     std::string error;
