@@ -15,6 +15,8 @@
 #               the inspector's window was closed, is the one a headless run saves
 #   destroyed   a destroyed inspector window (xdotool windowclose) closes the view; the
 #               run goes on, answering keys, with nothing on stderr
+#   zoom        the wheel over the parameter plane zooms it, and back exactly; over
+#               the rest of the inspector it does nothing
 #   place       on displays too narrow for the inspector right of the centred window,
 #               the window moves left so that both are seen whole side by side, and
 #               where both cannot be, the two are kept on the display
@@ -252,6 +254,37 @@ destroyed)
     wait_for_exit
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
     [ -s "$work/stderr" ] && fail "stderr: $(cat "$work/stderr")"
+    ;;
+zoom)
+    start_x
+    start_window --inspector
+    headless_inspector "" "$work/expected.png"
+    expect_shows "$inspector" "$work/expected.png" "before the wheel"
+    # over the Julia set the wheel does nothing
+    xdotool mousemove --window "$inspector" 200 200 click 4 || fail "xdotool could not turn the wheel"
+    sleep 0.5
+    expect_shows "$inspector" "$work/expected.png" "after the wheel over the Julia set"
+    # over the plane, two notches in: the rest of the picture as it was, the plane not
+    xdotool mousemove --window "$inspector" 800 260 click 4 click 4 || fail "xdotool could not turn the wheel"
+    crop() { convert "$1" -crop "$2" +repage "$3"; }
+    crop "$work/expected.png" 528x548+0+0 "$work/julia-expected.png"
+    crop "$work/expected.png" 512x512+536+8 "$work/plane-expected.png"
+    zoomed=""
+    for _ in $(seq 50); do
+        sleep 0.2
+        import -window "$inspector" "$work/shown.png" 2>/dev/null || continue
+        crop "$work/shown.png" 528x548+0+0 "$work/julia-shown.png"
+        crop "$work/shown.png" 512x512+536+8 "$work/plane-shown.png"
+        julia=$(compare -metric AE "$work/julia-shown.png" "$work/julia-expected.png" /dev/null 2>&1)
+        plane=$(compare -metric AE "$work/plane-shown.png" "$work/plane-expected.png" /dev/null 2>&1)
+        [ "$julia" = 0 ] && [ "${plane%%.*}" -gt 10000 ] 2>/dev/null && zoomed=yes && break
+    done
+    [ -n "$zoomed" ] || fail "the wheel did not zoom the plane alone (Julia set: $julia, plane: $plane pixels differ)"
+    # and two out: the picture of the start again, exactly
+    xdotool mousemove --window "$inspector" 800 260 click 5 click 5 || fail "xdotool could not turn the wheel"
+    expect_shows "$inspector" "$work/expected.png" "after the wheel back"
+    "$close_window" "$window"
+    wait_for_exit
     ;;
 place)
     # display width, and whether the two windows fit side by side on it
