@@ -495,6 +495,8 @@ bool inspector_open(Inspector& in, std::string* error, const char* font_path) {
     return true;
 }
 
+bool inspector_is_open(const Inspector& in) { return in.pool != nullptr; }
+
 void inspector_set_colours(Inspector& in, const int16_t* colours_by_age, const uint32_t* palette,
                            int colours) {
     for (int age = 0; age < inspector_trail; ++age) {

@@ -104,6 +104,8 @@ extern const char* const inspector_font_path;
 // the font cannot be read.
 bool inspector_open(Inspector& inspector, std::string* error,
                     const char* font_path = inspector_font_path);
+// True once inspector_open has loaded it.
+bool inspector_is_open(const Inspector& inspector);
 // The trail's colour numbers by age, oldest first (the program's colors
 // table), and the 0xRRGGBB of the screen's colours (a power of two, up to
 // 16), which take the colour numbers modulo their count as the screen does.

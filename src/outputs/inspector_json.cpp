@@ -1,9 +1,11 @@
 #include "inspector_json.h"
 
+#include <cassert>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
+#include "inspector.h"
 #include "output_file.h"
 #include "trace.h"
 
@@ -33,19 +35,22 @@ const char* kind_name(CycleKind kind) {
 struct InspectorJson : Output {
     InspectorJsonSettings settings;
     OutputFile out;
-    std::unique_ptr<Inspector> inspector; // follows the orbit; draws nothing
+    std::shared_ptr<Inspector> inspector; // follows the orbit; draws nothing here
+    bool fed = false;                     // by this output
 
-    explicit InspectorJson(const InspectorJsonSettings& s) : settings(s) {}
+    explicit InspectorJson(const InspectorJsonSettings& s)
+        : settings{s.path, nullptr, s.feeds}, inspector(s.inspector) {}
 
     bool open(std::string* error) override {
         if (!output_create(settings.path, &out, error)) return false;
-        inspector = std::make_unique<Inspector>();
-        orbit_tap_listen(feed, inspector.get());
+        if (settings.feeds) orbit_tap_listen(feed, inspector.get());
+        fed = settings.feeds;
         return true;
     }
 
     bool finish(const OutputEnd&, std::string* error) override {
-        orbit_tap_unlisten(feed, inspector.get());
+        if (fed) orbit_tap_unlisten(feed, inspector.get());
+        fed = false;
         inspector_run_on(*inspector);
         const std::string text = inspector_json(inspector_read(*inspector));
         inspector.reset();
@@ -55,7 +60,8 @@ struct InspectorJson : Output {
     }
 
     void abandon(void) override {
-        if (inspector) orbit_tap_unlisten(feed, inspector.get());
+        if (fed) orbit_tap_unlisten(feed, inspector.get());
+        fed = false;
         inspector.reset();
         output_abandon(&out);
     }
@@ -93,5 +99,6 @@ std::string inspector_json(const InspectorReading& r) {
 }
 
 std::unique_ptr<Output> inspector_json_output(const InspectorJsonSettings& settings) {
+    assert(settings.inspector);
     return std::make_unique<InspectorJson>(settings);
 }

@@ -6,11 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "inspector.h"
 #include "output.h"
+
+struct Inspector;
+struct InspectorReading;
 
 struct InspectorJsonSettings {
     std::string path;
+    // Shared with the other inspector outputs and the live view, which may
+    // zoom its plane; fed here unless --inspector-png feeds it.
+    std::shared_ptr<Inspector> inspector;
+    bool feeds;
 };
 
 std::unique_ptr<Output> inspector_json_output(const InspectorJsonSettings& settings);

@@ -67,16 +67,19 @@ bool inspector_view_open(bool shown, const int16_t* trail_colours, std::string* 
     view = View{};
     if (!trail_colours || !shown) return true;
     view.trail_colours = trail_colours;
-    // --inspector-png's, open and fed already: one inspector for both
+    // the outputs', fed already: one inspector for all, opened here unless
+    // --inspector-png did
     view.inspector = outputs_drawn_inspector();
-    if (view.inspector) return true;
-    view.inspector = std::make_shared<Inspector>();
+    const bool fed = view.inspector != nullptr;
+    if (!fed) view.inspector = std::make_shared<Inspector>();
     std::string reason;
+    if (inspector_is_open(*view.inspector)) return true;
     if (!inspector_open(*view.inspector, &reason)) {
         *error = "cannot open the inspector: " + reason;
         view = View{};
         return false;
     }
+    if (fed) return true;
     orbit_tap_listen(feed, view.inspector.get());
     view.fed = true;
     return true;

@@ -21,7 +21,15 @@ double headless_step_seconds(const Options& options) {
     return options.rate ? 1.0 / options.rate : 1.0 / 30;
 }
 
-std::shared_ptr<Inspector> drawn_inspector; // the --inspector-png output's
+// The inspector outputs' one inspector (--inspector-png's, which opens and
+// feeds it, else --inspector-json's, which feeds it), shown by the live view
+// too, so that the files have what the window showed, its zoom included.
+std::shared_ptr<Inspector> drawn_inspector;
+
+std::shared_ptr<Inspector> shared_inspector(void) {
+    if (!drawn_inspector) drawn_inspector = std::make_shared<Inspector>();
+    return drawn_inspector;
+}
 
 struct OutputOption {
     const char* name; // the option, for messages
@@ -45,12 +53,12 @@ const OutputOption output_table[] = {
     {"--inspector-png", &Options::inspector_png_path,
      [](const Options& o, const int16_t* trail_colours) {
          if (!trail_colours) return std::unique_ptr<Output>();
-         drawn_inspector = std::make_shared<Inspector>();
-         return inspector_png_output({o.inspector_png_path, trail_colours, drawn_inspector});
+         return inspector_png_output({o.inspector_png_path, trail_colours, shared_inspector()});
      }},
     {"--inspector-json", &Options::inspector_json_path,
-     [](const Options& o, const int16_t*) {
-         return inspector_json_output({o.inspector_json_path});
+     [](const Options& o, const int16_t* trail_colours) {
+         const bool drawn = trail_colours && !o.inspector_png_path.empty();
+         return inspector_json_output({o.inspector_json_path, shared_inspector(), !drawn});
      }},
     {"--sound-wav", &Options::sound_wav_path,
      [](const Options& o, const int16_t*) {

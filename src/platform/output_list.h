@@ -27,9 +27,9 @@ void outputs_abandon(void);
 // only when an output takes frames. Throws RunEnded{1}, the message written,
 // when an output can no longer be written.
 void outputs_frame(const Framebuffer& screen, double seconds, bool live, uint64_t time_ns);
-// The inspector an output opens and feeds to draw it at the end
-// (--inspector-png), for the live view to show rather than run a second
-// one; null when no output draws one.
+// The inspector the outputs feed (--inspector-png, --inspector-json), for
+// the live view to show rather than run a second one; null when no output
+// has one. Only --inspector-png opens it (its font, its threads).
 std::shared_ptr<Inspector> outputs_drawn_inspector(void);
 // Completes every output and puts it in place; false with the messages
 // written when one could not be written.

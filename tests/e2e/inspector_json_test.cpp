@@ -127,6 +127,23 @@ TEST(InspectorJson, GivesTheParameterPlanesViewOnEachScreensFrame) {
     EXPECT_GT(std::stod(value(svga, "width")), 3);
 }
 
+TEST(InspectorJson, IsTheSameBesideTheInspectorsPicture) {
+    // beside --inspector-png the numbers come from its inspector, fed once
+    const std::string dir = scratchdir();
+    const std::vector<std::string> args = {
+        "--headless",       "--c",         "-1.3671875,0.017578125",
+        "--keys",           "A wait:1000", "--inspector-json",
+        dir + "/alone.json"};
+    std::vector<std::string> beside = args;
+    beside.back() = dir + "/beside.json";
+    beside.insert(beside.end(), {"--inspector-png", dir + "/inspector.png"});
+    ASSERT_EQ(runprogram(VELMIRAN_BIN, args).status, 0);
+    ASSERT_EQ(runprogram(VELMIRAN_BIN, beside).status, 0);
+    EXPECT_TRUE(fileexists(dir + "/inspector.png"));
+    EXPECT_EQ(readfile(dir + "/beside.json"), readfile(dir + "/alone.json"));
+    EXPECT_EQ(field(readfile(dir + "/alone.json"), "escape_step"), "742");
+}
+
 TEST(InspectorJson, IsWholeOrAbsent) {
     const std::string dir = scratchdir();
     const struct {

@@ -257,7 +257,7 @@ destroyed)
     ;;
 zoom)
     start_x
-    start_window --inspector
+    start_window --inspector --inspector-json "$work/inspector.json"
     headless_inspector "" "$work/expected.png"
     expect_shows "$inspector" "$work/expected.png" "before the wheel"
     # over the Julia set the wheel does nothing
@@ -283,8 +283,13 @@ zoom)
     # and two out: the picture of the start again, exactly
     xdotool mousemove --window "$inspector" 800 260 click 5 click 5 || fail "xdotool could not turn the wheel"
     expect_shows "$inspector" "$work/expected.png" "after the wheel back"
+    # the numbers at the end have the plane as the window shows it: in twice
+    xdotool mousemove --window "$inspector" 800 260 click 4 click 4 || fail "xdotool could not turn the wheel"
+    sleep 1
     "$close_window" "$window"
     wait_for_exit
+    grep -q '"width": 2.0612903225806454}' "$work/inspector.json" ||
+        fail "the numbers have another plane: $(grep plane "$work/inspector.json")"
     ;;
 place)
     # display width, and whether the two windows fit side by side on it
