@@ -1,12 +1,44 @@
 #include "worker_pool.h"
 
+#include <pthread.h>
+
 #include <cassert>
+#include <csignal>
+
+namespace {
+
+// A task needs little stack; the default (8 MB each, the stack's limit)
+// would take a tight address-space limit's room from the rest of the run.
+constexpr size_t worker_stack_bytes = 512 * 1024;
+
+} // namespace
+
+void* WorkerPool::start(void* pool) {
+    static_cast<WorkerPool*>(pool)->work();
+    return nullptr;
+}
 
 WorkerPool::WorkerPool(int threads) {
     if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
     if (threads <= 0 || !worker_threads) threads = 1;
     workers_.reserve(static_cast<size_t>(threads - 1));
-    for (int n = 1; n < threads; ++n) workers_.emplace_back([this] { work(); });
+    // The workers take no signals: a signal meant to cut short the caller's
+    // blocked call must reach the caller.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, worker_stack_bytes);
+    // Under a limit on memory or processes a thread may not start: the pool
+    // is then smaller, down to the caller alone.
+    for (int n = 1; n < threads; ++n) {
+        pthread_t worker;
+        if (pthread_create(&worker, &attributes, start, this) != 0) break;
+        workers_.push_back(worker);
+    }
+    pthread_attr_destroy(&attributes);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 WorkerPool::~WorkerPool() {
@@ -15,7 +47,7 @@ WorkerPool::~WorkerPool() {
         quitting_ = true;
     }
     wake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    for (pthread_t worker : workers_) pthread_join(worker, nullptr);
 }
 
 void WorkerPool::take_tasks() {

@@ -2,6 +2,8 @@
 // Julia renderer hands it rows many times a second, so no run starts a thread.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -24,7 +26,8 @@ constexpr bool worker_threads = true;
 class WorkerPool {
 public:
     // threads counts the caller, which works too: 1 runs everything on it.
-    // 0 means one thread per core. Without worker_threads, always 1.
+    // 0 means one thread per core. Without worker_threads, always 1; fewer
+    // when the system refuses to start more.
     explicit WorkerPool(int threads = 0);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -37,10 +40,11 @@ public:
     void run(int count, void (*task)(void* context, int index), void* context);
 
 private:
+    static void* start(void* pool);
     void work();
     void take_tasks();
 
-    std::vector<std::thread> workers_;
+    std::vector<pthread_t> workers_;
     std::mutex mutex_;
     std::condition_variable wake_, finished_;
     uint64_t generation_ = 0; // one more for every run

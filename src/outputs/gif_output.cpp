@@ -6,6 +6,7 @@
 #include "graphics.h"
 #include "orbit_tap.h"
 #include "output_file.h"
+#include "trace.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct GifOutput : Output {
 
     bool open(std::string* error) override {
         if (!output_create(settings.path, &out, error)) return false;
-        if (!gif_open(&gif, out.file, settings.path)) {
+        if (!gif_open(&gif, out.file, shown_name(settings.path))) {
             *error = gif.error;
             gif_close(&gif, 0);
             output_abandon(&out);

@@ -6,6 +6,7 @@
 #include "inspector.h"
 #include "output_file.h"
 #include "png_file.h"
+#include "trace.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct InspectorPng : Output {
             }
         }
         inspector.reset();
-        *error = "cannot write " + out.name + ": " + reason;
+        *error = "cannot write " + shown_name(out.name) + ": " + reason;
         output_abandon(&out);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "graphics.h"
 #include "orbit_csv.h"
 #include "output_file.h"
+#include "trace.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ struct OrbitCsvOutput : Output {
     OrbitCsvSettings settings;
     OutputFile out;
     OrbitCsv csv;
+    bool told_cap = false;
 
     // Frames only tell it when to look for a failed write: the rows come
     // from the orbit tap.
@@ -17,15 +19,25 @@ struct OrbitCsvOutput : Output {
 
     bool open(std::string* error) override {
         if (!output_create(settings.path, &out, error)) return false;
-        if (!orbit_csv_open(&csv, out.file, settings.path, error)) {
+        if (!orbit_csv_open(&csv, out.file, shown_name(settings.path), error)) {
             output_abandon(&out);
             return false;
         }
+        csv.max_rows = settings.max_rows;
         orbit_tap_listen(orbit_csv_listener, &csv);
         return true;
     }
 
+    // The cap is said once, at the first frame after it was reached.
+    void say_if_capped(void) {
+        if (told_cap || !csv.capped) return;
+        told_cap = true;
+        notice = shown_name(settings.path) + " has its " + std::to_string(csv.max_rows) +
+                 " rows (--orbit-csv-rows): the orbit's further steps are not written";
+    }
+
     bool frame(const OutputFrame& frame, std::string* error) override {
+        say_if_capped();
         if (frame.screen.width == 0 || csv.write_errno == 0) return true;
         orbit_csv_close(&csv, error);
         return false;
@@ -35,6 +47,7 @@ struct OrbitCsvOutput : Output {
     // file the user had.
     bool finish(const OutputEnd& end, std::string* error) override {
         orbit_tap_unlisten(orbit_csv_listener, &csv);
+        say_if_capped();
         if (!orbit_csv_close(&csv, error)) {
             output_abandon(&out);
             return false;

@@ -2,6 +2,7 @@
 // the orbit tap as the run goes (orbit_csv.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 struct OrbitCsvSettings {
     std::string path;
+    uint64_t max_rows = 0; // the rows after the header at most; 0: no cap
 };
 
 std::unique_ptr<Output> orbit_csv_output(const OrbitCsvSettings& settings);

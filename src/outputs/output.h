@@ -60,4 +60,7 @@ struct Output {
     // Set by an output that needs frames (a recording); those finish before
     // the others, so that their messages come first.
     bool takes_frames = false;
+    // A line for the user that is no failure (a cap reached), set by the
+    // output and written by the core after the frame or finish that set it.
+    std::string notice;
 };

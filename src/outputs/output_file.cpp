@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "trace.h"
+
+bool output_unnamed_temps = true;
+
 namespace {
 
 // The temporary files a signal handler may have to remove, in fixed storage:
@@ -113,36 +117,87 @@ bool take_stdout(OutputFile* out, std::string* error) {
     return fail(failure, error);
 }
 
-// The temporary file is hidden, and its name leaves room for the longest name
-// the target may have.
-bool create_temp(const std::string& target, const struct stat* existing, OutputFile* out,
-                 std::string* error) {
-    const std::string stem = folder_of(target) + "/." + leaf_of(target).substr(0, 200) + "." +
-                             std::to_string(getpid()) + "-";
+// A hidden name beside target for a temporary file, with room for the
+// longest name the target may have; n tells apart the names one run tries.
+std::string hidden_name(const std::string& target, int n) {
+    return folder_of(target) + "/." + leaf_of(target).substr(0, 200) + "." +
+           std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
+}
+
+bool adopt(int fd, const std::string& target, const struct stat* existing, OutputFile* out,
+           std::string* error) {
+    // a private file stays private when it is replaced
+    if (existing) fchmod(fd, existing->st_mode & 0777);
+    out->file = fdopen(fd, "wb");
+    if (!out->file) return fail(errno, error);
+    out->target = target;
+    out->replacing = existing != nullptr;
+    return true;
+}
+
+// The name through which an unnamed file can be linked into its folder.
+std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A file with no name until the commit links it in: a run killed by SIGKILL
+// leaves nothing. False where the file system (or a missing /proc) refuses.
+bool create_unnamed(const std::string& target, const struct stat* existing, OutputFile* out) {
+    int fd = open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    struct stat file, link;
+    std::string unused;
+    if (fstat(fd, &file) != 0 || stat(proc_path(fd).c_str(), &link) != 0 ||
+        file.st_ino != link.st_ino || !adopt(fd, target, existing, out, &unused)) {
+        close(fd);
+        return false;
+    }
+    out->unnamed = true;
+    return true;
+}
+
+bool create_named(const std::string& target, const struct stat* existing, OutputFile* out,
+                  std::string* error) {
     for (int n = 0; n < 100; ++n) {
-        std::string temp = stem + std::to_string(n) + ".tmp";
+        std::string temp = hidden_name(target, n);
         if (temp.size() >= PATH_MAX) return fail(ENAMETOOLONG, error);
         SignalsHeld held;
         int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return fail(errno, error);
-        // a private file stays private when it is replaced
-        if (existing) fchmod(fd, existing->st_mode & 0777);
-        out->file = fdopen(fd, "wb");
-        if (!out->file) {
-            int failure = errno;
+        if (!adopt(fd, target, existing, out, error)) {
             close(fd);
             unlink(temp.c_str());
-            return fail(failure, error);
+            return false;
         }
         out->slot = claim_slot(temp);
         assert(out->slot >= 0 && "more outputs open than the signal handler can remove");
-        out->target = target;
         out->temp = temp;
-        out->replacing = existing != nullptr;
         return true;
     }
     return fail(EEXIST, error);
+}
+
+bool create_temp(const std::string& target, const struct stat* existing, OutputFile* out,
+                 std::string* error) {
+    if (output_unnamed_temps && create_unnamed(target, existing, out)) return true;
+    return create_named(target, existing, out, error);
+}
+
+// Gives the unnamed file a hidden name beside its target, for the rename;
+// the signal handler knows the name from then on. 0 or errno.
+int link_unnamed(OutputFile* out) {
+    const std::string from = proc_path(fileno(out->file));
+    for (int n = 0; n < 100; ++n) {
+        std::string temp = hidden_name(out->target, n);
+        if (temp.size() >= PATH_MAX) return ENAMETOOLONG;
+        if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        out->slot = claim_slot(temp);
+        out->temp = temp;
+        return 0;
+    }
+    return EEXIST;
 }
 
 void release(OutputFile* out) {
@@ -150,6 +205,7 @@ void release(OutputFile* out) {
     out->slot = -1;
     out->temp.clear();
     out->target.clear();
+    out->unnamed = false;
 }
 
 } // namespace
@@ -181,20 +237,20 @@ bool output_commit(OutputFile* out, std::string* error) {
     errno = 0;
     bool ok = std::fflush(out->file) == 0 && !std::ferror(out->file);
     int failure = errno;
+    // the name and its slot come and go together
+    SignalsHeld held;
+    if (ok && out->unnamed && (failure = link_unnamed(out)) != 0) ok = false;
     if (std::fclose(out->file) != 0 && ok) {
         ok = false;
         failure = errno;
     }
     out->file = nullptr;
-    if (!out->temp.empty()) {
-        SignalsHeld held;
-        if (ok && std::rename(out->temp.c_str(), out->target.c_str()) != 0) {
-            ok = false;
-            failure = errno;
-        }
-        if (!ok) unlink(out->temp.c_str());
-        release(out);
+    if (ok && !out->temp.empty() && std::rename(out->temp.c_str(), out->target.c_str()) != 0) {
+        ok = false;
+        failure = errno;
     }
+    if (!ok && !out->temp.empty()) unlink(out->temp.c_str());
+    release(out);
     if (!ok) *error = failure ? std::strerror(failure) : "write error";
     return ok;
 }
@@ -202,23 +258,22 @@ bool output_commit(OutputFile* out, std::string* error) {
 void output_abandon(OutputFile* out) {
     if (out->file) std::fclose(out->file);
     out->file = nullptr;
-    if (out->temp.empty()) return;
     SignalsHeld held;
-    unlink(out->temp.c_str());
+    if (!out->temp.empty()) unlink(out->temp.c_str());
     release(out);
 }
 
 bool output_create(const std::string& path, OutputFile* out, std::string* message) {
     std::string reason;
     if (output_open(path, out, &reason)) return true;
-    *message = "cannot write " + path + ": " + reason;
+    *message = "cannot write " + shown_name(path) + ": " + reason;
     return false;
 }
 
 bool output_place(OutputFile* out, std::string* message) {
     std::string reason;
     if (output_commit(out, &reason)) return true;
-    *message = "cannot write " + out->name + ": " + reason;
+    *message = "cannot write " + shown_name(out->name) + ": " + reason;
     return false;
 }
 
@@ -270,15 +325,15 @@ bool outputs_distinct(const std::vector<FileUse>& outputs, const std::vector<Fil
     for (size_t i = 0; i < outputs.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (!same_file(written[j], written[i])) continue;
-            *error = outputs[j].what + " " + outputs[j].path + " and " + outputs[i].what + " " +
-                     outputs[i].path + " name the same file";
+            *error = outputs[j].what + " " + shown_name(outputs[j].path) + " and " +
+                     outputs[i].what + " " + shown_name(outputs[i].path) + " name the same file";
             return false;
         }
         for (const FileUse& input : inputs) {
             Identity read = identify(input.path);
             if (!read.exists || !same_file(read, written[i])) continue;
-            *error = outputs[i].what + " " + outputs[i].path + " names " + input.what + " " +
-                     input.path + ", which the run reads";
+            *error = outputs[i].what + " " + shown_name(outputs[i].path) + " names " + input.what +
+                     " " + shown_name(input.path) + ", which the run reads";
             return false;
         }
     }

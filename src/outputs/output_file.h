@@ -1,6 +1,9 @@
 // Output files that are whole or absent. Each is written into a temporary
-// file beside the one named and renamed over it only when the run ends well,
-// so a run that is refused, fails or is killed leaves the file the user had.
+// file with no name (O_TMPFILE) in the folder of the one named, linked in
+// and renamed over it only when the run ends well, so a run that is refused,
+// fails or is killed leaves the file the user had and nothing else. Where the
+// file system refuses unnamed files, the temporary file is a hidden one
+// beside the target, removed on failure and on a second signal.
 // Devices and FIFOs are written in place; "-" and /dev/stdout take standard
 // output for themselves.
 #pragma once
@@ -12,11 +15,16 @@
 struct OutputFile {
     std::string name;   // as the user gave it, for messages
     std::string target; // what the rename replaces; empty when written in place
-    std::string temp;   // the temporary file beside target
+    std::string temp;   // the temporary file's name beside target, while it has one
     FILE* file = nullptr;
+    bool unnamed = false;   // an O_TMPFILE file, named only by the commit
     bool replacing = false; // the rename will replace a file that was there
     int slot = -1;          // where the signal handler finds temp
 };
+
+// False makes every temporary file a named one, as on a file system
+// without O_TMPFILE: for testing that route.
+extern bool output_unnamed_temps;
 
 // "-", /dev/stdout and its other names.
 bool names_stdout(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "output_file.h"
 #include "png_file.h"
+#include "trace.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct ScreenPng : Output {
         std::string reason = "no screen was opened";
         if (end.screen && png_write(out.file, *end.screen, &reason))
             return output_place(&out, error);
-        *error = "cannot write " + out.name + ": " + reason;
+        *error = "cannot write " + shown_name(out.name) + ": " + reason;
         output_abandon(&out);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "graphics.h"
+#include "trace.h"
 
 namespace {
 
@@ -64,13 +65,13 @@ bool read_driver_file(const std::string& file, const char* path, std::string* by
         int failure = open_driver_file(candidate, &f);
         if (failure == ENOENT || failure == ENOTDIR) {
             looked += looked.empty() ? "" : ", ";
-            looked += place.empty() ? "the current directory" : place;
+            looked += place.empty() ? "the current directory" : shown_name(place);
             continue;
         }
         if (!failure && !read_capped(f, bytes)) failure = errno;
         if (f) std::fclose(f);
         if (failure) {
-            *error = "cannot read " + candidate + ": " +
+            *error = "cannot read " + shown_name(candidate) + ": " +
                      (failure == not_regular ? "not a regular file" : std::strerror(failure));
             return false;
         }

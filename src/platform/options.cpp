@@ -21,6 +21,7 @@ enum class OptionId {
     record,
     record_every,
     orbit_csv,
+    orbit_csv_rows,
     rate,
     inspector,
     inspector_png,
@@ -51,6 +52,7 @@ constexpr OptionSpec option_specs[] = {
     {"--record", OptionId::record, true},
     {"--record-every", OptionId::record_every, true},
     {"--orbit-csv", OptionId::orbit_csv, true},
+    {"--orbit-csv-rows", OptionId::orbit_csv_rows, true},
     {"--rate", OptionId::rate, true},
     {"--inspector", OptionId::inspector, false},
     {"--inspector-png", OptionId::inspector_png, true},
@@ -107,6 +109,19 @@ bool parse_every(const std::string& text, uint32_t* every) {
     }
     if (value < 1 || value > max_record_every) return false;
     *every = value;
+    return true;
+}
+
+// A whole number from 0 to max_orbit_csv_rows, in decimal digits only.
+bool parse_rows(const std::string& text, uint64_t* rows) {
+    if (text.empty() || text.size() > std::to_string(max_orbit_csv_rows).size()) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > max_orbit_csv_rows) return false;
+    *rows = value;
     return true;
 }
 
@@ -167,6 +182,13 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
         }
         break;
     case OptionId::orbit_csv: options->orbit_csv_path = value; break;
+    case OptionId::orbit_csv_rows:
+        if (!parse_rows(value, &options->orbit_csv_rows)) {
+            *error = "--orbit-csv-rows takes a whole number from 0 (no cap) to " +
+                     std::to_string(max_orbit_csv_rows) + ", not '" + value + "'";
+            return false;
+        }
+        break;
     case OptionId::inspector: options->inspector = true; break;
     case OptionId::inspector_png: options->inspector_png_path = value; break;
     case OptionId::inspector_json: options->inspector_json_path = value; break;
@@ -186,9 +208,17 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
 
 // Options that cannot go together, once the whole line has been read.
 bool check_combination(const Options& options, bool keys_given, bool keys_file_given,
-                       std::string* error) {
+                       bool every_given, bool rows_given, std::string* error) {
     if (keys_given && keys_file_given) {
         *error = "--keys and --keys-file cannot be given together";
+        return false;
+    }
+    if (every_given && options.record_path.empty()) {
+        *error = "--record-every has no effect without --record FILE.gif";
+        return false;
+    }
+    if (rows_given && options.orbit_csv_path.empty()) {
+        *error = "--orbit-csv-rows has no effect without --orbit-csv FILE";
         return false;
     }
     if (options.headless && options.scale) {
@@ -217,7 +247,7 @@ bool check_combination(const Options& options, bool keys_given, bool keys_file_g
 bool parse_options(int argc, const char* const* argv, bool svga_build, Options* options,
                    std::string* error) {
     *options = Options{};
-    bool keys_given = false, keys_file_given = false;
+    bool keys_given = false, keys_file_given = false, every_given = false, rows_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.empty() || arg[0] != '-') {
@@ -249,8 +279,10 @@ bool parse_options(int argc, const char* const* argv, bool svga_build, Options* 
         if (options->help || options->version) return true;
         keys_given = keys_given || spec->id == OptionId::keys;
         keys_file_given = keys_file_given || spec->id == OptionId::keys_file;
+        every_given = every_given || spec->id == OptionId::record_every;
+        rows_given = rows_given || spec->id == OptionId::orbit_csv_rows;
     }
-    return check_combination(*options, keys_given, keys_file_given, error);
+    return check_combination(*options, keys_given, keys_file_given, every_given, rows_given, error);
 }
 
 std::string short_usage(const char* name, bool svga_build) {
@@ -259,8 +291,8 @@ std::string short_usage(const char* name, bool svga_build) {
                         " [--trace FILE]";
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
     return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
-                   " [--orbit-csv FILE] [--inspector] [--inspector-png FILE] [--inspector-json "
-                   "FILE] [--c RE,IM] [--sound]"
+                   " [--orbit-csv FILE] [--orbit-csv-rows N] [--inspector] [--inspector-png FILE]"
+                   " [--inspector-json FILE] [--c RE,IM] [--sound]"
                    " [--sound-wav FILE] [--help] [--version]\n";
 }
 
@@ -300,6 +332,8 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
              "  --record-every K   keep one frame in K (default 1)\n"
              "  --orbit-csv FILE   write each step of the orbit to FILE: restart, n, c, z_n,\n"
              "                     the pixel, whether it escaped\n"
+             "  --orbit-csv-rows N at most N rows of it (default 10000000, about 500 MB;\n"
+             "                     0: no cap)\n"
              "  --inspector        the inspector in a second window: the Julia set of c with the\n"
              "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
              "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"

@@ -6,6 +6,10 @@
 
 #include "graphics.h"
 
+// About 500 MB of CSV: a window at full speed writes it in ten seconds.
+constexpr uint64_t default_orbit_csv_rows = 10000000;
+constexpr uint64_t max_orbit_csv_rows = 1000000000000000000;
+
 struct Options {
     bool help = false;
     bool version = false;
@@ -17,6 +21,7 @@ struct Options {
     std::string record_path;    // empty: no animated GIF
     uint32_t record_every = 1;  // keep one frame in this many
     std::string orbit_csv_path; // empty: no orbit file
+    uint64_t orbit_csv_rows = default_orbit_csv_rows; // the orbit file's rows at most; 0: no cap
     Adapter adapter = Adapter::vga;
     int scale = 0; // 0: the window chooses
     bool fullscreen = false;

@@ -1,5 +1,7 @@
 #include "output_list.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "gif_output.h"
@@ -11,6 +13,7 @@
 #include "platform.h"
 #include "screen_png.h"
 #include "sound_wav_output.h"
+#include "streams.h"
 #include "trace_output.h"
 
 namespace {
@@ -49,7 +52,9 @@ const OutputOption output_table[] = {
          return gif_output({o.record_path, o.record_every, headless_step_seconds(o)});
      }},
     {"--orbit-csv", &Options::orbit_csv_path,
-     [](const Options& o, const int16_t*) { return orbit_csv_output({o.orbit_csv_path}); }},
+     [](const Options& o, const int16_t*) {
+         return orbit_csv_output({o.orbit_csv_path, o.orbit_csv_rows});
+     }},
     {"--inspector-png", &Options::inspector_png_path,
      [](const Options& o, const int16_t* trail_colours) {
          if (!trail_colours) return std::unique_ptr<Output>();
@@ -66,9 +71,18 @@ const OutputOption output_table[] = {
      }},
 };
 
+// A failure that a stopping signal caused, cutting short an open or a write
+// blocked on a FIFO: the run ends as the signal says, with nothing to report.
+bool cut_short(const std::string& error) {
+    static const std::string interrupted = std::strerror(EINTR);
+    return signal_caught() && error.size() >= interrupted.size() &&
+           error.compare(error.size() - interrupted.size(), interrupted.size(), interrupted) == 0;
+}
+
 struct Held {
     std::unique_ptr<Output> output;
-    bool failed = false; // during the run, and said so
+    bool failed = false;    // during the run, and said so
+    bool cut_short = false; // failed because a signal cut a write short
 };
 
 std::vector<Held> outputs;
@@ -98,7 +112,7 @@ int outputs_open(const Options& options, const int16_t* trail_colours,
         std::unique_ptr<Output> output = entry.make(options, trail_colours);
         if (!output) continue;
         if (!output->open(&error)) {
-            platform_report(error);
+            if (!cut_short(error)) platform_report(error);
             outputs_abandon();
             return 1;
         }
@@ -118,12 +132,21 @@ namespace {
 
 // Apart from outputs_frame, which headless runs at every key call: with no
 // recording, that is a test and a return.
+void say_notice(Output& output) {
+    if (output.notice.empty()) return;
+    platform_report(output.notice);
+    output.notice.clear();
+}
+
 void give_frame(const OutputFrame& frame) {
     for (Held* held : framed) {
         std::string error;
-        if (held->output->frame(frame, &error)) continue;
+        bool written = held->output->frame(frame, &error);
+        say_notice(*held->output);
+        if (written) continue;
         held->failed = true;
-        platform_report(error);
+        held->cut_short = cut_short(error);
+        if (!held->cut_short) platform_report(error);
         throw RunEnded{1};
     }
 }
@@ -142,10 +165,14 @@ bool outputs_finish(const OutputEnd& end) {
     auto finish = [&](Held& held) {
         if (held.failed) {
             held.output->abandon();
-            written = false;
+            written = written && held.cut_short;
         } else if (!held.output->finish(end, &error)) {
+            say_notice(*held.output);
+            if (cut_short(error)) return;
             platform_report(error);
             written = false;
+        } else {
+            say_notice(*held.output);
         }
     };
     for (Held& held : outputs)

@@ -27,6 +27,7 @@
 #include "sound_feed.h"
 #include "streams.h"
 #include "title.h"
+#include "trace.h"
 
 namespace {
 
@@ -272,7 +273,10 @@ bool load_key_script(const Options& options) {
     if (options.keys_from_file) {
         text.clear();
         if (!read_text_file(options.keys, &text)) {
-            platform_report("cannot read key file " + options.keys + ": " + std::strerror(errno));
+            // a signal cut short an open or a read blocked on a FIFO
+            if (signal_caught()) return false;
+            platform_report("cannot read key file " + shown_name(options.keys) + ": " +
+                            std::strerror(errno));
             return false;
         }
     }
@@ -313,10 +317,19 @@ int open_backend(const Backend& backend, const ProgramInfo& info, const Options&
     return 0;
 }
 
+// A refusal caused by a signal (an open on a FIFO cut short) ends as the
+// signal does.
+int signalled_or(int status) {
+    int number = signal_caught();
+    return number ? 128 + number : status;
+}
+
 // The files the run reads, which no output may replace.
 std::vector<FileUse> run_inputs(const Options& options, const ProgramInfo& info) {
     std::vector<FileUse> inputs;
     if (options.keys_from_file) inputs.push_back({"the key file", options.keys});
+    if (info.trail_colours && (options.inspector || !options.inspector_png_path.empty()))
+        inputs.push_back({"the inspector's font", inspector_font_path});
     if (!info.user_driver) return inputs;
     for (const std::string& path : driver_file_places(std::string(info.user_driver) + ".BGI", ""))
         inputs.push_back({"the driver file", path});
@@ -385,12 +398,12 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
         return usage_error("--sound has no effect in this build, which has no window;"
                            " --sound-wav FILE saves it",
                            info.svga_build);
-    if (!load_key_script(options)) return 2;
+    if (!load_key_script(options)) return signalled_or(2);
     run.state.rate = options.rate;
     publish_pace();
     driver_files_use(driver_files_default_dirs());
     if (int refused = outputs_open(options, info.trail_colours, run_inputs(options, info)))
-        return refused;
+        return signalled_or(refused);
     if (!inspector_view_open(options.inspector && !options.headless, info.trail_colours, &error)) {
         platform_report(error);
         outputs_abandon();

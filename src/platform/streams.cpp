@@ -23,6 +23,7 @@ void on_stopping_signal(int number) {
 void streams_start(void) {
     streams_fill_closed();
     streams_ignore_sigpipe();
+    streams_ignore_sigxfsz();
     signals_catch();
 }
 
@@ -40,11 +41,15 @@ void streams_fill_closed(void) {
 
 void streams_ignore_sigpipe(void) { std::signal(SIGPIPE, SIG_IGN); }
 
+void streams_ignore_sigxfsz(void) { std::signal(SIGXFSZ, SIG_IGN); }
+
 void signals_catch(void) {
     struct sigaction action = {};
     action.sa_handler = on_stopping_signal;
-    // SA_RESTART: the file writes of the finish are not cut short by the first
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: an open or a write blocked on a FIFO that no one opens
+    // or reads fails with EINTR, and the run ends. Writes to files are never
+    // cut short, and a signal during the finish is a second one, which exits.
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
     for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, number);
     for (int number : {SIGINT, SIGTERM, SIGHUP}) {

@@ -15,6 +15,11 @@ void streams_fill_closed(void);
 // program ignores, instead of killing it.
 void streams_ignore_sigpipe(void);
 
+// A write past the file size limit (ulimit -f) then fails with EFBIG, which
+// the output reports as it does a full disk, instead of killing the run and
+// leaving its temporary files.
+void streams_ignore_sigxfsz(void);
+
 // SIGINT, SIGTERM and SIGHUP. The first is noted for the run to end at its
 // next key call as if its input had ended, its outputs completed. A second
 // ends the process at once with status 128 + its number, after removing the

@@ -42,6 +42,11 @@ bool orbit_csv_open(OrbitCsv* csv, FILE* file, const std::string& path, std::str
 }
 
 void orbit_csv_row(OrbitCsv* csv, const OrbitSample& s) {
+    if (csv->rows == csv->max_rows && csv->max_rows) {
+        csv->capped = true;
+        return;
+    }
+    ++csv->rows;
     // Two integers of 20 digits, four doubles of at most 24 characters, two
     // 16-bit numbers, the flag and the separators.
     char line[192];

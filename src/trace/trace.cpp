@@ -45,6 +45,14 @@ std::string trace_quote(const char* text) {
     return out + "\"";
 }
 
+std::string shown_name(const std::string& name) {
+    for (char c : name) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || c == '"' || c == '\\') return trace_quote(name.c_str());
+    }
+    return name;
+}
+
 #if !defined(__EMSCRIPTEN__)
 std::string trace_double(double v) {
     char buf[32];

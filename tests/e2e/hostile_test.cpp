@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <map>
 #include <thread>
 
+#include "inspector.h"
 #include "run.h"
 
 namespace {
@@ -54,11 +56,11 @@ pid_t launch(
 }
 
 // The exit status, 128 + the signal's number when a signal killed it (as a
-// shell shows it), or -1 when it was still running after 60 s.
-int await(pid_t pid) {
+// shell shows it), or -1 when it was still running after seconds.
+int await(pid_t pid, int seconds = 60) {
     int status = 0;
     for (int tenths = 0; waitpid(pid, &status, WNOHANG) == 0; ++tenths) {
-        if (tenths == 600) {
+        if (tenths == seconds * 10) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             return -1;
@@ -190,20 +192,10 @@ TEST(Hostile, ClosedStandardDescriptorsTakeNoOutput) {
     }
 }
 
-// Waits up to 20 s for a temporary output file in dir to hold at least bytes.
-bool output_grows_to(const std::string& dir, off_t bytes) {
+// Waits up to 20 s for the files process pid writes in dir to hold at least bytes.
+bool output_grows_to(pid_t pid, const std::string& dir, long long bytes) {
     for (int hundredths = 0; hundredths < 2000; ++hundredths) {
-        DIR* d = opendir(dir.c_str());
-        bool grown = false;
-        while (dirent* entry = d ? readdir(d) : nullptr) {
-            struct stat status;
-            std::string name = entry->d_name;
-            grown = grown ||
-                    (name[0] == '.' && name.size() > 2 &&
-                     stat((dir + "/" + name).c_str(), &status) == 0 && status.st_size >= bytes);
-        }
-        if (d) closedir(d);
-        if (grown) return true;
+        if (bytes_open(pid, dir) >= bytes) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -248,7 +240,7 @@ TEST(Hostile, ASignalEndsTheRunWithItsOutputsWhole) {
                          dir + "/orbit.csv", "--sound-wav", dir + "/orbit.wav", "--inspector-json",
                          dir + "/inspector.json"});
         pid_t pid = launch(VELMIRAN_BIN, args, dir);
-        EXPECT_TRUE(output_grows_to(dir, 1 << 16)) << "the run did not begin";
+        EXPECT_TRUE(output_grows_to(pid, dir, 1 << 16)) << "the run did not begin";
         for (int number : c.signals) kill(pid, number);
         // pending signals come in the order of their numbers, not as sent
         int status = await(pid);
@@ -424,6 +416,12 @@ TEST(Hostile, ARefusedRunLeavesTheFilesItFound) {
          "cannot open a window: ", true},
         {"no driver file, recording", true, recording_args({"--headless"}), old_recordings, 1,
          "cannot open graphics: SVGA16.BGI not found"},
+        {"--record-every without --record",
+         false,
+         {"--headless", "--keys", escape_keys, "--png", "DIR/screen.png", "--record-every", "3"},
+         old_outputs,
+         2,
+         "--record-every has no effect without --record FILE.gif"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -581,6 +579,170 @@ TEST(Hostile, AnOutputOnStandardOutputHasItToItself) {
         EXPECT_TRUE(same_bytes(out, c.png ? reference().png : reference().trace));
         EXPECT_TRUE(
             same_bytes(readfile(c.png ? trace : png), c.png ? reference().trace : reference().png));
+        removedir(dir);
+    }
+}
+
+// The limit on a file's size (ulimit -f 16) stands for a full disk: the
+// write past it fails, the run ends with status 1 naming the file, and the
+// folder is as it was.
+TEST(Hostile, AFileSizeLimitEndsTheRunAsAFullDiskDoes) {
+    const struct {
+        const char* option;
+        const char* file;
+        bool existing; // the file there before the run
+    } cases[] = {
+        {"--record", "r.gif", false}, {"--orbit-csv", "o.csv", false}, {"--trace", "t.txt", false},
+        {"--record", "r.gif", true},  {"--trace", "t.txt", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << (c.existing ? " over a file" : ""));
+        std::string dir = scratchdir();
+        if (c.existing) std::ofstream(dir + "/" + c.file) << "an old file\n";
+        std::map<std::string, std::string> before = files_in(dir);
+        int status = run_in(VELMIRAN_BIN,
+                            {"--headless", "--keys", "R A wait:200000", c.option, c.file}, dir, [] {
+                                struct rlimit limit = {16 * 1024, 16 * 1024};
+                                setrlimit(RLIMIT_FSIZE, &limit);
+                            });
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(readfile(dir + "/stderr"),
+                  std::string("velmiran: cannot write ") + c.file + ": File too large\n");
+        EXPECT_EQ(files_in(dir), before);
+        removedir(dir);
+    }
+}
+
+// Outputs are unnamed files until the run ends: a run killed outright leaves
+// nothing in the folder, and the files it would have replaced as they were.
+TEST(Hostile, AKilledRunLeavesNoTemporaryFile) {
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over old outputs" : "new outputs");
+        std::string dir = scratchdir();
+        if (existing)
+            for (const char* name : {"screen.png", "trace", "run.gif", "orbit.csv"})
+                std::ofstream(dir + "/" + name) << "an old " << name << "\n";
+        std::map<std::string, std::string> before = files_in(dir);
+        std::vector<std::string> args;
+        for (const std::string& arg : recording_args({"--headless", "--keys", "A wait:1000000000"}))
+            args.push_back(indir(arg, dir));
+        pid_t pid = launch(VELMIRAN_BIN, args, dir);
+        EXPECT_TRUE(output_grows_to(pid, dir, 1 << 20)) << "the run did not begin";
+        kill(pid, SIGKILL);
+        EXPECT_EQ(await(pid), 128 + SIGKILL);
+        EXPECT_EQ(files_in(dir), before);
+        removedir(dir);
+    }
+}
+
+// The first signal ends a run blocked in an open or a write on a FIFO: the
+// call is not restarted.
+TEST(Hostile, ASignalEndsARunBlockedOnAFifo) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args; // the FIFO is DIR/fifo
+        bool reader;                   // someone opens the FIFO but never reads
+    } cases[] = {
+        {"a key file no one writes", {"--headless", "--keys-file", "fifo"}, false},
+        {"a recording no one reads",
+         {"--headless", "--keys", "A wait:100", "--record", "fifo"},
+         false},
+        {"an orbit file no one reads on",
+         {"--headless", "--keys", "A wait:100000000", "--orbit-csv", "fifo"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = scratchdir();
+        ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+        int reader = c.reader ? open((dir + "/fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        pid_t pid = launch(VELMIRAN_BIN, c.args, dir);
+        // long enough to block on a slow machine; a signal before that ends it too
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(await(pid, 10), 128 + SIGTERM);
+        EXPECT_EQ(readfile(dir + "/stderr"), "");
+        if (reader >= 0) close(reader);
+        unlink((dir + "/fifo").c_str()); // which files_in would wait to read
+        removedir(dir);
+    }
+}
+
+// The inspector reads its font while the run goes on: an output over it is
+// refused as one over the key file is. A hard link stands for the font, so
+// that a program that wrongly writes there replaces only the link.
+TEST(Hostile, AnOutputOverTheInspectorsFontIsRefused) {
+    std::string dir = scratchdir();
+    std::string alias = dir + "/font.ttf";
+    if (link(inspector_font_path, alias.c_str()) != 0)
+        GTEST_SKIP() << "cannot link " << inspector_font_path << " from " << dir;
+    struct stat font, before, after;
+    ASSERT_EQ(stat(inspector_font_path, &font), 0);
+    ASSERT_EQ(stat(alias.c_str(), &before), 0);
+    for (const char* option : {"--inspector-png", "--png"}) {
+        SCOPED_TRACE(option);
+        int status =
+            run_in(VELMIRAN_BIN,
+                   {"--headless", "--keys", "s", "--inspector-png", "i.png", option, alias}, dir);
+        EXPECT_EQ(status, 2);
+        EXPECT_TRUE(has_line_starting(readfile(dir + "/stderr"),
+                                      std::string("velmiran: ") + option + " " + alias +
+                                          " names the inspector's font " + inspector_font_path +
+                                          ", which the run reads"))
+            << readfile(dir + "/stderr");
+        ASSERT_EQ(stat(alias.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, font.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
+    removedir(dir);
+}
+
+// Under a memory limit that leaves no room for the inspector's threads the
+// pool is smaller, down to the program's own thread: the run ends as always.
+TEST(Hostile, ThreadsThatCannotStartLeaveTheRunGoing) {
+    std::string dir = scratchdir();
+    int status = run_in(VELMIRAN_BIN,
+                        {"--headless", "--keys", "Home*8 A wait:200", "--inspector-png", "i.png",
+                         "--png", "screen.png", "--trace", "trace"},
+                        dir, [] {
+                            struct rlimit limit = {100000 * 1024, 100000 * 1024};
+                            setrlimit(RLIMIT_AS, &limit);
+                        });
+    EXPECT_EQ(status, 0) << readfile(dir + "/stderr");
+    EXPECT_EQ(readfile(dir + "/stderr"), "");
+    std::map<std::string, std::string> files = files_in(dir);
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_TRUE(whole_png(files["i.png"]));
+    EXPECT_TRUE(whole_png(files["screen.png"]));
+    removedir(dir);
+}
+
+// A file name from outside reaches the terminal quoted and escaped as a bad
+// key-script token does: a newline or an escape sequence in it stays text.
+TEST(Hostile, FileNamesInMessagesAreEscaped) {
+    const std::string odd = "a\nb\x1b]0;title\a.png", shown = "\"a\\nb\\033]0;title\\a.png\"";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string message; // after "velmiran: "
+    } cases[] = {
+        {"an output in a missing folder",
+         {"--headless", "--keys", "s", "--png", "no/" + odd},
+         "cannot write \"no/" + shown.substr(1) + ": No such file or directory"},
+        {"a missing key file",
+         {"--headless", "--keys-file", odd},
+         "cannot read key file " + shown + ": No such file or directory"},
+        {"two outputs, one file",
+         {"--headless", "--keys", "s", "--png", odd, "--trace", odd},
+         "--png " + shown + " and --trace " + shown + " name the same file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = scratchdir();
+        run_in(VELMIRAN_BIN, c.args, dir);
+        std::string err = readfile(dir + "/stderr");
+        EXPECT_EQ(err.substr(0, err.find('\n') + 1), "velmiran: " + c.message + "\n");
+        EXPECT_EQ(err.find('\x1b'), std::string::npos);
         removedir(dir);
     }
 }

@@ -100,6 +100,23 @@ Outcome headless(const std::string& program, const std::string& keys,
     return run;
 }
 
+long long bytes_open(int pid, const std::string& dir) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    long long total = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        // an unnamed file reads as "DIR/#inode (deleted)"
+        std::string to = std::filesystem::read_symlink(entry.path(), error).string();
+        if (to.compare(0, dir.size() + 1, dir + "/") != 0 || to == dir + "/stdout" ||
+            to == dir + "/stderr")
+            continue;
+        struct stat status;
+        if (stat(entry.path().c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            total += status.st_size;
+    }
+    return total;
+}
+
 static std::string copyfile(const std::string& program, const std::string& dir) {
     std::string copy = dir + program.substr(program.rfind('/'));
     {

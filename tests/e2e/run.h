@@ -35,6 +35,11 @@ struct Outcome {
 Outcome headless(const std::string& program, const std::string& keys,
                  std::vector<std::string> extra = {});
 
+// The bytes in the regular files in dir that process pid has open (its
+// stdout and stderr aside), its temporary outputs among them, which have no
+// name while it runs.
+long long bytes_open(int pid, const std::string& dir);
+
 // A copy of program alone in dir, so it finds only the driver files put there.
 std::string copyprogram(const std::string& program, const std::string& dir);
 // A fresh empty directory for one test.

@@ -128,7 +128,7 @@ TEST(ParseOptions, ReadsTheRecordingOptions) {
         {{}, "", 1, ""},
         {{"--record", "run.gif"}, "run.gif", 1, ""},
         {{"--record=a.gif", "--record-every", "7", "--orbit-csv", "o.csv"}, "a.gif", 7, "o.csv"},
-        {{"--record-every=1000000", "--record-every", "2"}, "", 2, ""},
+        {{"--record-every=1000000", "--record-every", "2", "--record=b.gif"}, "b.gif", 2, ""},
         {{"--orbit-csv=-"}, "", 1, "-"},
     };
     for (const auto& c : cases) {
@@ -165,6 +165,54 @@ TEST(ParseOptions, ReadsTheRecordingOptions) {
         EXPECT_NE(full_usage("velmiran", false).find(std::string("  ") + option), std::string::npos)
             << option;
     }
+}
+
+// --record-every and --orbit-csv-rows shape an output: without it they are
+// usage errors, as --scale is with --headless.
+TEST(ParseOptions, ReadsTheOrbitFilesCapAndRefusesShapesOfNoOutput) {
+    const struct {
+        std::vector<const char*> args;
+        uint64_t rows;
+    } cases[] = {
+        {{"--orbit-csv", "o.csv"}, 10000000},
+        {{"--orbit-csv", "o.csv", "--orbit-csv-rows", "0"}, 0},
+        {{"--orbit-csv-rows=12", "--orbit-csv=o.csv"}, 12},
+        {{"--orbit-csv=o.csv", "--orbit-csv-rows", "1000000000000000000"}, 1000000000000000000},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        EXPECT_TRUE(parse(c.args, false, &options, &error)) << error;
+        EXPECT_EQ(options.orbit_csv_rows, c.rows);
+    }
+    const std::string range = "--orbit-csv-rows takes a whole number from 0 (no cap) to "
+                              "1000000000000000000, not ";
+    const struct {
+        std::vector<const char*> args;
+        std::string error;
+    } bad[] = {
+        {{"--record-every", "4"}, "--record-every has no effect without --record FILE.gif"},
+        {{"--record-every=2", "--orbit-csv", "o.csv"},
+         "--record-every has no effect without --record FILE.gif"},
+        {{"--orbit-csv-rows", "5"}, "--orbit-csv-rows has no effect without --orbit-csv FILE"},
+        {{"--orbit-csv-rows=5", "--record", "r.gif"},
+         "--orbit-csv-rows has no effect without --orbit-csv FILE"},
+        {{"--orbit-csv=o", "--orbit-csv-rows", "-1"}, range + "'-1'"},
+        {{"--orbit-csv=o", "--orbit-csv-rows", "1000000000000000001"},
+         range + "'1000000000000000001'"},
+        {{"--orbit-csv=o", "--orbit-csv-rows", "99999999999999999999"},
+         range + "'99999999999999999999'"},
+        {{"--orbit-csv=o", "--orbit-csv-rows="}, range + "''"},
+        {{"--orbit-csv=o", "--orbit-csv-rows", "1e6"}, range + "'1e6'"},
+    };
+    for (const auto& c : bad) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(parse(c.args, false, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_NE(short_usage("velmiran", false).find("[--orbit-csv-rows N]"), std::string::npos);
+    EXPECT_NE(full_usage("velmiran", false).find("  --orbit-csv-rows N"), std::string::npos);
 }
 
 TEST(ParseOptions, ReadsTheInspectorsOptions) {

@@ -51,15 +51,22 @@ bool is_link(const std::string& path) {
     return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
+// With O_TMPFILE the temporary file has no name until the commit; without
+// it (output_unnamed_temps false, as where the file system refuses) it is a
+// hidden one beside the target.
 TEST(OutputFile, WritesBesideTheTargetAndRenamesAtCommit) {
     const struct {
         const char* what;
         const char* before; // the target's contents before, null: none
         bool through_link;  // named through a symbolic link to the target
+        bool unnamed;       // the temporary file made with O_TMPFILE
     } cases[] = {
-        {"a new file", nullptr, false},
-        {"an existing file", "old contents", false},
-        {"a file named through a link", "old contents", true},
+        {"a new file", nullptr, false, true},
+        {"an existing file", "old contents", false, true},
+        {"a file named through a link", "old contents", true, true},
+        {"a new file, named temporary", nullptr, false, false},
+        {"an existing file, named temporary", "old contents", false, false},
+        {"a file named through a link, named temporary", "old contents", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,15 +79,23 @@ TEST(OutputFile, WritesBesideTheTargetAndRenamesAtCommit) {
         }
         std::vector<std::string> before = names_in(dir);
 
+        output_unnamed_temps = c.unnamed;
         OutputFile out;
         std::string error;
         ASSERT_TRUE(output_open(name, &out, &error)) << error;
+        output_unnamed_temps = true;
+        EXPECT_EQ(out.unnamed, c.unnamed);
         std::fputs("new contents", out.file);
         std::fflush(out.file);
         std::vector<std::string> during = names_in(dir);
-        ASSERT_EQ(during.size(), before.size() + 1);
-        EXPECT_EQ(out.temp.substr(0, dir.size() + 1), dir + "/");
-        EXPECT_EQ(contents(out.temp), "new contents");
+        if (c.unnamed) {
+            EXPECT_EQ(during, before);
+            EXPECT_TRUE(out.temp.empty());
+        } else {
+            ASSERT_EQ(during.size(), before.size() + 1);
+            EXPECT_EQ(out.temp.substr(0, dir.size() + 1), dir + "/");
+            EXPECT_EQ(contents(out.temp), "new contents");
+        }
         EXPECT_EQ(contents(target), c.before ? c.before : "");
 
         ASSERT_TRUE(output_commit(&out, &error)) << error;
@@ -96,15 +111,21 @@ TEST(OutputFile, AbandonLeavesTheOldFileByteForByte) {
     const struct {
         const char* what;
         bool existed;
-    } cases[] = {{"an existing file", true}, {"no file", false}};
+        bool unnamed;
+    } cases[] = {{"an existing file", true, true},
+                 {"no file", false, true},
+                 {"an existing file, named temporary", true, false},
+                 {"no file, named temporary", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string dir = scratch();
         std::string target = dir + "/trace";
         if (c.existed) put(target, old);
+        output_unnamed_temps = c.unnamed;
         OutputFile out;
         std::string error;
         ASSERT_TRUE(output_open(target, &out, &error)) << error;
+        output_unnamed_temps = true;
         std::fputs("half a line", out.file);
         output_abandon(&out);
         const std::vector<std::string> kept = {"trace"}, none;
@@ -116,19 +137,24 @@ TEST(OutputFile, AbandonLeavesTheOldFileByteForByte) {
 }
 
 TEST(OutputFile, ANewFileHasTheUsualModeAndAReplacedOneKeepsItsOwn) {
-    std::string dir = scratch();
-    mode_t mask = umask(022);
-    put(dir + "/private", "secret");
-    chmod((dir + "/private").c_str(), 0600);
-    for (const char* leaf : {"/private", "/fresh"}) {
-        OutputFile out;
-        std::string error;
-        ASSERT_TRUE(output_open(dir + leaf, &out, &error)) << error;
-        ASSERT_TRUE(output_commit(&out, &error)) << error;
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        std::string dir = scratch();
+        mode_t mask = umask(022);
+        put(dir + "/private", "secret");
+        chmod((dir + "/private").c_str(), 0600);
+        output_unnamed_temps = unnamed;
+        for (const char* leaf : {"/private", "/fresh"}) {
+            OutputFile out;
+            std::string error;
+            ASSERT_TRUE(output_open(dir + leaf, &out, &error)) << error;
+            ASSERT_TRUE(output_commit(&out, &error)) << error;
+        }
+        output_unnamed_temps = true;
+        umask(mask);
+        EXPECT_EQ(mode_of(dir + "/private"), 0600u);
+        EXPECT_EQ(mode_of(dir + "/fresh"), 0644u);
     }
-    umask(mask);
-    EXPECT_EQ(mode_of(dir + "/private"), 0600u);
-    EXPECT_EQ(mode_of(dir + "/fresh"), 0644u);
 }
 
 TEST(OutputFile, RefusesWhatCannotBeWrittenAndCreatesNothing) {
@@ -182,11 +208,13 @@ TEST(OutputFile, DevicesAreWrittenInPlaceAndTheirFailuresReported) {
 TEST(OutputFile, TheSignalPathRemovesTemporaryFilesOnly) {
     std::string dir = scratch();
     put(dir + "/kept", "old");
+    output_unnamed_temps = false;
     OutputFile first, second, done;
     std::string error;
     ASSERT_TRUE(output_open(dir + "/kept", &first, &error)) << error;
     ASSERT_TRUE(output_open(dir + "/new", &second, &error)) << error;
     ASSERT_TRUE(output_open(dir + "/done", &done, &error)) << error;
+    output_unnamed_temps = true;
     ASSERT_TRUE(output_commit(&done, &error)) << error;
     output_unlink_temps();
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"done", "kept"}));

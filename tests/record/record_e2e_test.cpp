@@ -219,6 +219,32 @@ std::vector<std::string> filenames(const std::string& dir) {
     return names;
 }
 
+// The orbit file stops at its cap of rows, says so once on stderr, and is
+// whole at the end; 0 lifts the cap.
+TEST(Recording, TheOrbitFileStopsAtItsCapAndSaysSo) {
+    const struct {
+        const char* rows; // --orbit-csv-rows
+        size_t lines;     // the header and the rows
+        bool said;
+    } cases[] = {{"1000", 1001, true}, {"3002", 3003, false}, {"0", 3003, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::string dir = scratchdir(), out = dir + "/orbit.csv";
+        // 3002 rows without a cap: step 0 of two restarts and 3000 steps
+        RunResult r = runprogram(VELMIRAN_BIN, {"--headless", "--keys", "R A wait:2999",
+                                                "--orbit-csv", out, "--orbit-csv-rows", c.rows});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.said ? "velmiran: " + out +
+                                      " has its 1000 rows (--orbit-csv-rows): the orbit's further "
+                                      "steps are not written\n"
+                                : "");
+        std::vector<std::string> lines = readlines(out);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(fields(lines.back()).size(), 9u);
+        EXPECT_EQ(readfile(out).back(), '\n');
+    }
+}
+
 // A file size limit stands for a full disk: writes past it fail. A file the
 // run would have replaced stays as it was.
 TEST(Recording, AFullDiskEndsTheRunAndRemovesThePartialFile) {
@@ -246,16 +272,6 @@ TEST(Recording, AFullDiskEndsTheRunAndRemovesThePartialFile) {
     }
 }
 
-// The bytes the files in dir hold, the temporary ones of a run included.
-long long bytesin(const std::string& dir) {
-    long long total = 0;
-    for (const std::string& name : filenames(dir)) {
-        struct stat st;
-        if (stat((dir + "/" + name).c_str(), &st) == 0) total += st.st_size;
-    }
-    return total;
-}
-
 // A signal ends the run as the end of the key script does: both files
 // complete.
 TEST(Recording, ARunEndedByASignalLeavesCompleteFiles) {
@@ -273,7 +289,8 @@ TEST(Recording, ARunEndedByASignalLeavesCompleteFiles) {
         }
         // Well into the run, however slowly this machine (or its emulator) starts
         // it: a few hundred thousand steps written.
-        for (int waited = 0; waited < 600 && bytesin(dir) < (16 << 20); waited++) usleep(50000);
+        for (int waited = 0; waited < 600 && bytes_open(pid, dir) < (16 << 20); waited++)
+            usleep(50000);
         kill(pid, sig);
         int status = 0;
         waitpid(pid, &status, 0);
