@@ -123,9 +123,24 @@ bool put_image_header(GifRecording* rec, const ChangedRect& r, int64_t delay_cs,
     return true;
 }
 
-bool put_line(GifRecording* rec, std::vector<GifPixelType>& line) {
-    if (EGifPutLine(rec->gif, line.data(), static_cast<int>(line.size())) == GIF_OK) return true;
-    return fail_gif(rec, rec->gif->Error);
+// The pixels of the image whose descriptor went last, coded here and handed
+// to giflib as the code blocks it would have written itself.
+bool put_pixels(GifRecording* rec, const uint8_t* pixels, size_t count) {
+    // the code size giflib wrote after the descriptor, from the image's colours
+    const int code_size = rec->shown.colours == 16 ? 4 : 2;
+    gif_lzw_encode(&rec->lzw, pixels, count, code_size);
+    const std::vector<uint8_t>& packed = rec->lzw.packed;
+    GifByteType block[256];
+    for (size_t at = 0; at < packed.size(); at += 255) {
+        const size_t length = std::min<size_t>(255, packed.size() - at);
+        block[0] = static_cast<GifByteType>(length);
+        std::memcpy(block + 1, &packed[at], length);
+        int put =
+            at == 0 ? EGifPutCode(rec->gif, code_size, block) : EGifPutCodeNext(rec->gif, block);
+        if (put != GIF_OK) return fail_gif(rec, rec->gif->Error);
+    }
+    if (EGifPutCodeNext(rec->gif, nullptr) != GIF_OK) return fail_gif(rec, rec->gif->Error);
+    return true;
 }
 
 // The whole of pending, which shown takes on: the first frame, and any
@@ -136,60 +151,64 @@ bool put_whole(GifRecording* rec, int64_t delay_cs) {
     std::copy(rec->pending.palette, rec->pending.palette + 16, shown.palette);
     shown.pixels = rec->pending.pixels;
     if (!put_image_header(rec, whole(shown), delay_cs, NO_TRANSPARENT_COLOR)) return false;
-    std::vector<GifPixelType> line(static_cast<size_t>(shown.width));
-    for (int y = 0; y < shown.height; y++) {
-        const uint8_t* row = &shown.pixels[static_cast<size_t>(y) * shown.width];
-        std::copy(row, row + shown.width, line.begin());
-        if (!put_line(rec, line)) return false;
-    }
-    return true;
+    return put_pixels(rec, shown.pixels.data(), shown.pixels.size());
 }
 
 // The rectangle r of pending. Pixels that stay as shown are written in a
 // colour that no changed pixel takes, made transparent: runs of it are what
-// LZW packs best.
+// LZW packs best. Rows that did not change, most of a chaotic orbit's
+// rectangle, are only compared and filled.
 bool put_changes(GifRecording* rec, const ChangedRect& r, int64_t delay_cs) {
     const Framebuffer& pending = rec->pending;
     Framebuffer& shown = rec->shown;
     const size_t width = static_cast<size_t>(shown.width);
     const size_t span = static_cast<size_t>(r.right - r.left + 1);
-    // The rectangle with unchanged pixels marked, to become the transparent colour.
-    constexpr GifPixelType unchanged = 0xFF;
-    std::vector<GifPixelType>& image = rec->image;
-    image.resize(span * static_cast<size_t>(r.bottom - r.top + 1));
+    auto now_row = [&](int y) { return &pending.pixels[y * width + r.left]; };
+    auto was_row = [&](int y) { return &shown.pixels[y * width + r.left]; };
+    bool used[16] = {};
+    std::vector<uint8_t>& changed = rec->changed_rows;
+    changed.assign(static_cast<size_t>(r.bottom - r.top + 1), 0);
     for (int y = r.top; y <= r.bottom; y++) {
-        const uint8_t* now = &pending.pixels[y * width + r.left];
-        uint8_t* was = &shown.pixels[y * width + r.left];
-        GifPixelType* line = &image[(y - r.top) * span];
-        for (size_t i = 0; i < span; i++) line[i] = now[i] != was[i] ? now[i] : unchanged;
-        std::memcpy(was, now, span);
+        const uint8_t *now = now_row(y), *was = was_row(y);
+        if (std::memcmp(now, was, span) == 0) continue;
+        changed[y - r.top] = 1;
+        for (size_t i = 0; i < span; i++)
+            if (now[i] != was[i]) used[now[i] & 15] = true;
     }
-    bool used[256] = {};
-    for (GifPixelType p : image) used[p] = true;
     int transparent = 0;
     while (transparent < shown.colours && used[transparent]) transparent++;
+    std::vector<GifPixelType>& image = rec->image;
+    image.resize(span * static_cast<size_t>(r.bottom - r.top + 1));
     if (transparent == shown.colours) {
         // Every colour changed somewhere: no colour is free to stand for "as before".
         transparent = NO_TRANSPARENT_COLOR;
-        for (int y = r.top; y <= r.bottom; y++)
-            std::memcpy(&image[(y - r.top) * span], &shown.pixels[y * width + r.left], span);
+        for (int y = r.top; y <= r.bottom; y++) {
+            std::memcpy(was_row(y), now_row(y), span);
+            std::memcpy(&image[(y - r.top) * span], now_row(y), span);
+        }
     } else {
         const GifPixelType t = static_cast<GifPixelType>(transparent);
-        for (GifPixelType& p : image) p = p == unchanged ? t : p;
+        for (int y = r.top; y <= r.bottom; y++) {
+            const uint8_t* now = now_row(y);
+            uint8_t* was = was_row(y);
+            GifPixelType* line = &image[(y - r.top) * span];
+            if (!changed[y - r.top]) {
+                std::memset(line, t, span);
+                continue;
+            }
+            for (size_t i = 0; i < span; i++) line[i] = now[i] != was[i] ? now[i] : t;
+            std::memcpy(was, now, span);
+        }
     }
     if (!put_image_header(rec, r, delay_cs, transparent)) return false;
-    for (size_t at = 0; at < image.size(); at += span)
-        if (EGifPutLine(rec->gif, &image[at], static_cast<int>(span)) != GIF_OK)
-            return fail_gif(rec, rec->gif->Error);
-    return true;
+    return put_pixels(rec, image.data(), image.size());
 }
 
 // One pixel as it is: a frame that only carries a delay.
 bool put_nothing(GifRecording* rec, int64_t delay_cs) {
     if (!put_image_header(rec, ChangedRect{0, 0, 0, 0}, delay_cs, NO_TRANSPARENT_COLOR))
         return false;
-    std::vector<GifPixelType> line(1, rec->shown.pixels[0]);
-    return put_line(rec, line);
+    return put_pixels(rec, rec->shown.pixels.data(), 1);
 }
 
 bool write_pending(GifRecording* rec, int64_t delay_cs) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gif_lzw.h"
 #include "graphics.h"
 
 struct GifFileType;
@@ -27,8 +28,10 @@ struct GifRecording {
     Framebuffer shown;
     // The latest frame, written once the next one tells how long it stood.
     Framebuffer pending;
-    Framebuffer fit;            // a frame of another size, cut or padded to the GIF's
-    std::vector<uint8_t> image; // the rows of the rectangle being written
+    Framebuffer fit;                   // a frame of another size, cut or padded to the GIF's
+    std::vector<uint8_t> image;        // the rows of the rectangle being written
+    std::vector<uint8_t> changed_rows; // of the rectangle, those where a pixel changed
+    GifLzw lzw;                        // and their code
     bool have_pending = false;
     bool pending_whole = false; // pending differs from shown in size or palette
     ChangedRect dirty;          // where pending may differ from shown
