@@ -2,8 +2,10 @@
 
 namespace {
 
-// A few consumers at most: the orbit file, an inspector.
-constexpr int max_listeners = 4;
+// One place for each consumer a run can have at once: the recording, the
+// orbit file, the inspector's PNG, its numbers and its window, the sound's WAV
+// and its device (seven), and one to spare.
+constexpr int max_listeners = 8;
 
 struct Listener {
     OrbitListener call;

@@ -252,4 +252,17 @@ TEST(SoundWav, FastStepsAreOneVoice) {
     EXPECT_NEAR(peak(s, 30000, 44100), loudness(settled), loudness(settled) * 0.02);
 }
 
+// Every output that follows the orbit at once: each hears every step.
+TEST(SoundWav, HearsTheOrbitBesideEveryOtherOutput) {
+    std::string dir = scratchdir();
+    SoundRun run =
+        soundrun("Home*16 s s s s", {"--record", dir + "/run.gif", "--inspector-png",
+                                     dir + "/i.png", "--inspector-json", dir + "/i.json"});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.steps.size(), 4u);
+    EXPECT_EQ(run.wav.samples.size(), 4 * step_30);
+    expect_tones(run, step_30);
+    EXPECT_GT(peak(run.wav.samples, step_30, 2 * step_30), 0);
+}
+
 } // namespace
