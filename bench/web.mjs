@@ -97,6 +97,41 @@ for (const [what, keys, [away, back]] of moves) {
   }
   toWhole.push([what, median(ms).toFixed(0), median(counts)]);
 }
+// The zoom button: until the parameter plane's pictures stop, the time from
+// the click to the last, how many, and the longest time between two of the
+// page's animation frames meanwhile, against the same while it idles.
+async function longestFrameGap(action) {
+  await page.evaluate(() => {
+    window.benchGaps = { longest: 0, stop: false };
+    let last = performance.now();
+    const tick = (now) => {
+      benchGaps.longest = Math.max(benchGaps.longest, now - last);
+      last = now;
+      if (!benchGaps.stop) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  const result = await action();
+  return { ...result, gap: await page.evaluate(() => { benchGaps.stop = true; return benchGaps.longest; }) };
+}
+const zoomed = { ms: [], counts: [], gap: [], idle: [] };
+for (let i = 0; i < runs; i++) {
+  await page.goto(pageUrl('Home*16', true));
+  await page.waitForFunction(() => window.velmiranPage && velmiranPage.views > 0 &&
+    performance.now() - velmiranPage.lastViewAt > 500, null, { polling: 50, timeout: 30000 });
+  zoomed.idle.push((await longestFrameGap(() => new Promise((r) => setTimeout(() => r({}), 1000)))).gap);
+  const measured = await longestFrameGap(async () => {
+    const before = await page.evaluate(() => ({ views: velmiranPage.views, at: performance.now() }));
+    await page.click('#zoom-in');
+    await page.waitForFunction((n) => velmiranPage.views > n &&
+      performance.now() - velmiranPage.lastViewAt > 500, before.views, { polling: 50, timeout: 30000 });
+    const after = await page.evaluate(() => ({ ...velmiranPage }));
+    return { ms: after.lastViewAt - before.at, pictures: after.views - before.views };
+  });
+  zoomed.ms.push(measured.ms);
+  zoomed.counts.push(measured.pictures);
+  zoomed.gap.push(measured.gap);
+}
 await browser.close();
 
 console.log('\n| figure (640 x 480) | native, headless | browser (headless Chromium) | browser / native |');
@@ -110,3 +145,5 @@ console.log('\n| the inspector in the page (headless Chromium) | ms | pictures |
 console.log('|---|---|---|');
 console.log(`| steps/s automatic, converging, with it open: ${(100 * median(withInspector)).toFixed(0)} % of without | | |`);
 for (const row of toWhole) console.log(`| a key that moves c to its whole Julia set, ${row[0]} | ${row[1]} | ${row[2]} |`);
+console.log(`| the zoom button to the whole parameter plane, c = -1 | ${median(zoomed.ms).toFixed(0)} | ${median(zoomed.counts)} |`);
+console.log(`| the longest time between two animation frames meanwhile (idle: ${median(zoomed.idle).toFixed(0)}) | ${median(zoomed.gap).toFixed(0)} | |`);

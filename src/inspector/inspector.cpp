@@ -284,6 +284,9 @@ void draw_old_points(Inspector& in, const Projection& view, const RgbClip& clip)
 bool draw_double_trail(Inspector& in, const Projection& view, const RgbClip& clip) {
     const DoubleOrbit& d = in.double_orbit;
     if (!d.parted || d.n != in.newest_n || d.n == d.part_step) return false;
+    // back on the program's points (an attracting cycle): nothing to tell apart
+    const OrbitPoint& now = inspector_point(in, 0);
+    if (d.z_re == now.re && d.z_im == now.im) return false;
     const uint64_t since = d.n - d.part_step; // moves drawn from the step it parted at
     const int moves = static_cast<int>(std::min<uint64_t>(since, inspector_trail - 1));
     for (int age = moves - 1; age >= 0; --age) {
