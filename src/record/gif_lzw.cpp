@@ -98,41 +98,84 @@ size_t run_end(const uint8_t* pixels, size_t at, size_t count) {
 
 } // namespace
 
-void gif_lzw_encode(GifLzw* lzw, const uint8_t* pixels, size_t count, int min_code_size) {
-    assert(min_code_size >= 2 && min_code_size <= 4 && count > 0);
+namespace {
+
+// The dictionary walk over the pieces, with the code of the string so far.
+struct Walk {
+    GifLzw& lzw;
+    Encoder coder;
+    uint16_t code = 0;
+    bool started = false;
+
+    // code is k pixels `pixel` and `left` more follow: jumps to the longest
+    // run the dictionary holds; returns how many of them it took.
+    size_t jump(uint8_t pixel, size_t left) {
+        if (lzw.run_pixel[code] != pixel + 1) return 0;
+        const std::vector<uint16_t>& run = lzw.runs[pixel];
+        const size_t have = lzw.run_length[code];
+        const size_t reach = have + left < run.size() ? have + left : run.size();
+        code = run[reach - 1];
+        return reach - have;
+    }
+
+    void step(uint8_t pixel) {
+        assert(pixel < (1 << coder.min_code_size));
+        if (!started) {
+            started = true;
+            code = pixel;
+        } else if (uint16_t longer = lzw.child[code * pixel_values + pixel]) {
+            code = longer;
+        } else {
+            coder.emit(code);
+            coder.add(code, pixel);
+            code = pixel;
+        }
+    }
+
+    void run(uint8_t pixel, size_t count) {
+        while (count > 0) {
+            if (started) count -= jump(pixel, count);
+            if (count == 0) return;
+            step(pixel);
+            --count;
+        }
+    }
+
+    void pixels(const uint8_t* pixels, size_t count) {
+        size_t ends = 0; // the end of the run holding pixels[i], once i is in it
+        for (size_t i = 0; i < count;) {
+            if (i >= ends) ends = run_end(pixels, i, count);
+            const size_t taken = started ? jump(pixels[i], ends - i) : 0;
+            i += taken;
+            if (i == ends) continue;
+            step(pixels[i]);
+            ++i;
+        }
+    }
+};
+
+} // namespace
+
+void gif_lzw_encode(GifLzw* lzw, const GifLzwPiece* pieces, size_t count, int min_code_size) {
+    assert(min_code_size >= 2 && min_code_size <= 4);
     lzw->child.resize(static_cast<size_t>(max_codes) * pixel_values);
     lzw->run_pixel.resize(max_codes);
     lzw->run_length.resize(max_codes);
     lzw->packed.clear();
-    Encoder coder(*lzw, min_code_size);
-    coder.reset();
-    coder.emit(coder.clear);
-    uint16_t code = pixels[0];
-    size_t ends = 1; // the end of the run holding pixels[i], once i is in it
-    for (size_t i = 1; i < count;) {
-        const uint8_t pixel = pixels[i];
-        assert(pixel < (1 << min_code_size));
-        if (lzw->run_pixel[code] == pixel + 1) {
-            // code is k pixels `pixel`: jump to the longest run the dictionary holds
-            if (i >= ends) ends = run_end(pixels, i, count);
-            const std::vector<uint16_t>& run = lzw->runs[pixel];
-            const size_t have = lzw->run_length[code], left = ends - i;
-            const size_t reach = have + left < run.size() ? have + left : run.size();
-            code = run[reach - 1];
-            i += reach - have;
-            if (reach - have == left) continue;
-        }
-        if (uint16_t longer = lzw->child[code * pixel_values + pixel]) {
-            code = longer;
-            ++i;
-            continue;
-        }
-        coder.emit(code);
-        coder.add(code, pixel);
-        code = pixel;
-        ++i;
+    Walk walk{*lzw, Encoder(*lzw, min_code_size)};
+    walk.coder.reset();
+    walk.coder.emit(walk.coder.clear);
+    for (size_t i = 0; i < count; ++i) {
+        if (pieces[i].pixels) walk.pixels(pieces[i].pixels, pieces[i].count);
+        else walk.run(pieces[i].value, pieces[i].count);
     }
-    coder.emit(code);
-    coder.emit(coder.end);
-    coder.flush();
+    assert(walk.started);
+    walk.coder.emit(walk.code);
+    walk.coder.emit(walk.coder.end);
+    walk.coder.flush();
+}
+
+void gif_lzw_encode(GifLzw* lzw, const uint8_t* pixels, size_t count, int min_code_size) {
+    const GifLzwPiece all{pixels, count, 0};
+    gif_lzw_encode(lzw, &all, 1, min_code_size);
 }

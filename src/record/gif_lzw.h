@@ -19,6 +19,17 @@ struct GifLzw {
     std::vector<uint8_t> packed;    // the codes, packed least significant bit first
 };
 
+// A stretch of an image's pixels: count of them at pixels, or with pixels
+// null, count times value.
+struct GifLzwPiece {
+    const uint8_t* pixels;
+    size_t count;
+    uint8_t value;
+};
+
+// The code of the pieces' pixels one after the other, as the other form.
+void gif_lzw_encode(GifLzw* lzw, const GifLzwPiece* pieces, size_t count, int min_code_size);
+
 // The code of count pixels, each below 16, at code size min_code_size (2 to
 // 4, as giflib writes it for the image's colour map), starting with a clear
 // code and ending with the end code, in *lzw's packed bytes.

@@ -125,10 +125,10 @@ bool put_image_header(GifRecording* rec, const ChangedRect& r, int64_t delay_cs,
 
 // The pixels of the image whose descriptor went last, coded here and handed
 // to giflib as the code blocks it would have written itself.
-bool put_pixels(GifRecording* rec, const uint8_t* pixels, size_t count) {
+bool put_pieces(GifRecording* rec, const GifLzwPiece* pieces, size_t count) {
     // the code size giflib wrote after the descriptor, from the image's colours
     const int code_size = rec->shown.colours == 16 ? 4 : 2;
-    gif_lzw_encode(&rec->lzw, pixels, count, code_size);
+    gif_lzw_encode(&rec->lzw, pieces, count, code_size);
     const std::vector<uint8_t>& packed = rec->lzw.packed;
     GifByteType block[256];
     for (size_t at = 0; at < packed.size(); at += 255) {
@@ -141,6 +141,11 @@ bool put_pixels(GifRecording* rec, const uint8_t* pixels, size_t count) {
     }
     if (EGifPutCodeNext(rec->gif, nullptr) != GIF_OK) return fail_gif(rec, rec->gif->Error);
     return true;
+}
+
+bool put_pixels(GifRecording* rec, const uint8_t* pixels, size_t count) {
+    const GifLzwPiece all{pixels, count, 0};
+    return put_pieces(rec, &all, 1);
 }
 
 // The whole of pending, which shown takes on: the first frame, and any
@@ -157,7 +162,7 @@ bool put_whole(GifRecording* rec, int64_t delay_cs) {
 // The rectangle r of pending. Pixels that stay as shown are written in a
 // colour that no changed pixel takes, made transparent: runs of it are what
 // LZW packs best. Rows that did not change, most of a chaotic orbit's
-// rectangle, are only compared and filled.
+// rectangle, are only compared, and coded as runs without being written out.
 bool put_changes(GifRecording* rec, const ChangedRect& r, int64_t delay_cs) {
     const Framebuffer& pending = rec->pending;
     Framebuffer& shown = rec->shown;
@@ -188,17 +193,23 @@ bool put_changes(GifRecording* rec, const ChangedRect& r, int64_t delay_cs) {
         }
     } else {
         const GifPixelType t = static_cast<GifPixelType>(transparent);
+        std::vector<GifLzwPiece>& pieces = rec->pieces;
+        pieces.clear();
         for (int y = r.top; y <= r.bottom; y++) {
+            if (!changed[y - r.top]) {
+                if (!pieces.empty() && !pieces.back().pixels) pieces.back().count += span;
+                else pieces.push_back({nullptr, span, t});
+                continue;
+            }
             const uint8_t* now = now_row(y);
             uint8_t* was = was_row(y);
             GifPixelType* line = &image[(y - r.top) * span];
-            if (!changed[y - r.top]) {
-                std::memset(line, t, span);
-                continue;
-            }
             for (size_t i = 0; i < span; i++) line[i] = now[i] != was[i] ? now[i] : t;
             std::memcpy(was, now, span);
+            pieces.push_back({line, span, 0});
         }
+        if (!put_image_header(rec, r, delay_cs, transparent)) return false;
+        return put_pieces(rec, pieces.data(), pieces.size());
     }
     if (!put_image_header(rec, r, delay_cs, transparent)) return false;
     return put_pixels(rec, image.data(), image.size());
@@ -219,8 +230,10 @@ bool write_pending(GifRecording* rec, int64_t delay_cs) {
     if (rec->pending_whole) {
         ok = put_whole(rec, first);
     } else {
-        ChangedRect r =
-            rec->dirty.empty() ? rec->dirty : changed_rect(rec->shown, rec->pending, rec->dirty);
+        // one frame's rectangle is already the smallest: shown is the frame it came from
+        ChangedRect r = rec->dirty.empty() || rec->dirty_frames == 1
+                            ? rec->dirty
+                            : changed_rect(rec->shown, rec->pending, rec->dirty);
         ok = r.empty() ? put_nothing(rec, first) : put_changes(rec, r, first);
     }
     for (int64_t left = delay_cs - first; ok && left > 0; left -= max_delay_cs)
@@ -228,6 +241,7 @@ bool write_pending(GifRecording* rec, int64_t delay_cs) {
     rec->written_cs += delay_cs;
     rec->pending_whole = false;
     rec->dirty = ChangedRect{};
+    rec->dirty_frames = 0;
     return ok;
 }
 
@@ -311,6 +325,7 @@ bool gif_frame(GifRecording* rec, const Framebuffer& screen, int64_t time_us) {
         rec->pending = frame;
     }
     rec->dirty = merged(rec->dirty, r);
+    rec->dirty_frames++;
     rec->pending_whole = rec->pending_whole || !same_palette(rec->pending, rec->shown);
     return true;
 }

@@ -31,10 +31,12 @@ struct GifRecording {
     Framebuffer fit;                   // a frame of another size, cut or padded to the GIF's
     std::vector<uint8_t> image;        // the rows of the rectangle being written
     std::vector<uint8_t> changed_rows; // of the rectangle, those where a pixel changed
+    std::vector<GifLzwPiece> pieces;   // the rectangle's rows as the coder takes them
     GifLzw lzw;                        // and their code
     bool have_pending = false;
     bool pending_whole = false; // pending differs from shown in size or palette
     ChangedRect dirty;          // where pending may differ from shown
+    int dirty_frames = 0;       // the frames whose changes dirty holds
     int64_t origin_us = 0;      // the first frame's time
     int global_colours = 0;     // the first frame's palette, the GIF's global one
     uint32_t global_palette[16] = {};
