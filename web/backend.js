@@ -52,6 +52,13 @@ Module.velmiran = (() => {
   function onKeyDown(event) {
     startAudio();
     if (event.isComposing) return;
+    // Tab is the program's key; Shift+Tab leaves the screen for the page's
+    // controls, so that the keyboard alone can reach them.
+    if (event.key === 'Tab' && event.shiftKey && Module.onLeaveScreen) {
+      event.preventDefault();
+      Module.onLeaveScreen();
+      return;
+    }
     // Called directly, not through ccall: while the program sleeps, ccall
     // would take the key's call for the resumption of the sleeping one.
     const stack = stackSave();

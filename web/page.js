@@ -531,6 +531,9 @@
         message.textContent = text;
       },
       onScreenSize: fit,
+      onLeaveScreen() {
+        document.querySelector('#controls button').focus();
+      },
       onWait() {
         page.waits++;
       },

@@ -43,6 +43,8 @@ async function open(profile, query = '', options = {}) {
   const context = await browser.newContext({ ...profiles[profile], acceptDownloads: true, ...options });
   const page = await context.newPage();
   page.problems = [];
+  page.requests = [];
+  page.on('request', (request) => page.requests.push(request.url()));
   page.on('pageerror', (error) => page.problems.push(String(error)));
   page.on('console', (entry) => {
     if (entry.type() === 'error') page.problems.push(entry.text());
@@ -119,6 +121,9 @@ describe('a phone, a tablet and a laptop', () => {
       await reopened.waitForFunction(() => document.getElementById('pace-shown').textContent === '1 step/s');
 
       await page.screenshot({ path: join(webBuild, `class-${name}.png`), fullPage: true });
+      // from a file, the page asks the network for nothing
+      for (const opened of [page, reopened])
+        assert.deepEqual(opened.requests.filter((url) => !/^(file|data|blob):/.test(url)), []);
       assert.deepEqual(page.problems, []);
       assert.deepEqual(reopened.problems, []);
       await reopened.done();
@@ -312,6 +317,35 @@ describe('the other controls', () => {
     await cycling.waitForFunction(() => document.getElementById('announce').textContent === 'Automatic mode.');
     assert.deepEqual(cycling.problems, []);
     await cycling.done();
+  });
+
+  test('Tab reaches every control, each with a visible focus ring', async () => {
+    const page = await open('laptop');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    // Tab is the program's key on the screen; Shift+Tab leaves it for the controls
+    const before = await page.evaluate(() => document.getElementById('screen').toDataURL());
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.key), 's');
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => document.getElementById('screen').toDataURL()), before,
+      'no key for the program');
+    const reached = new Set(['s']);
+    for (let i = 0; i < 40; i++) {
+      await page.keyboard.press('Tab');
+      const focused = await page.evaluate(() => {
+        const e = document.activeElement;
+        const style = getComputedStyle(e);
+        return { name: e.id || e.dataset.key || e.tagName, ring: parseFloat(style.outlineWidth),
+          style: style.outlineStyle };
+      });
+      if (focused.name === 'screen' || focused.name === 'BODY') continue; // round again
+      assert.ok(focused.ring >= 2 && focused.style !== 'none', `${focused.name}: no focus ring`);
+      reached.add(focused.name);
+    }
+    for (const name of ['s', 'mode', 'r', 'trail', '*', '/', 'Up', 'Left', 'Down', 'Right', 'pace',
+      'c-re', 'c-im', 'adapter', 'inspector-on', 'sound-on', 'save', 'copy-link', 'record'])
+      assert.ok(reached.has(name), `${name} not reached by Tab`);
+    await page.done();
   });
 
   test('touch on the screen never scrolls the page, elsewhere it may', async () => {
