@@ -260,8 +260,12 @@ void script_advance(KeyScript* script) {
 void script_take_pointer(KeyScript* script, InputQueue& queue) {
     const ScriptStep& step = script->steps[script->at];
     if (step.rate) {
-        script->pace = step.rate;
+        // here, off the path of the polls in between, which pay nothing for it
+        Input pace;
+        pace.kind = InputKind::pace;
+        pace.steps = static_cast<int>(step.rate);
         script_advance(script);
+        backend_deliver(pace);
         return;
     }
     Input press;

@@ -30,7 +30,6 @@ struct KeyScript {
     std::vector<ScriptStep> steps;
     size_t at = 0;     // the step being played; steps.size() when all are played
     uint32_t left = 0; // what is left of steps[at]'s count, never 0 while playing
-    uint32_t pace = 0; // the N of a rate:N step reached, until the platform sets it
 };
 
 // On a bad token: false, with *error naming it: token 3 "Foo": unknown key name
@@ -48,8 +47,8 @@ void script_advance(KeyScript* script);
 
 enum class ScriptPoll { key, no_key, ended };
 
-// Hands a pointer step to the input queue (a rate:N step to script->pace) and
-// moves past it.
+// Hands a pointer step to the input queue, or a rate:N step to the core as a
+// pace control's input (backend_deliver), and moves past it.
 void script_take_pointer(KeyScript* script, InputQueue& queue);
 
 // A poll uses up one call of a wait or hands a pointer step over; a key stays

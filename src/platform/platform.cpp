@@ -146,13 +146,6 @@ void set_pace(int rate) {
     show_title();
 }
 
-// A rate:N step of the key script sets the pace as the pace control does.
-void take_script_pace(void) {
-    if (run.script.pace == 0) return;
-    set_pace(static_cast<int>(run.script.pace));
-    run.script.pace = 0;
-}
-
 void end_if_over(void) {
     if (run.lost) {
         platform_report("the display went away");
@@ -444,7 +437,6 @@ bool platform_key_waiting(void) {
     tick();
     yield_to_keyboard();
     ScriptPoll poll = script_poll(&run.script, platform_input);
-    take_script_pace();
     if (poll == ScriptPoll::ended) {
         if (!run.backend->live) throw RunEnded{};
         return platform_input.keys > 0;
@@ -456,9 +448,7 @@ uint16_t platform_read_key(void) {
     end_if_signalled();
     yield_to_keyboard();
     uint16_t key;
-    bool scripted = script_take_key(&run.script, platform_input, &key);
-    take_script_pace();
-    if (scripted) {
+    if (script_take_key(&run.script, platform_input, &key)) {
         tick();
         return key;
     }
@@ -470,9 +460,8 @@ bool platform_await_input(void) {
     yield_to_keyboard();
     if (platform_input.pointer_actions > 0) return false;
     // headless, platform_read_key then ends the run as it does without a pointer
-    bool scripted = script_next_input(&run.script, platform_input);
-    take_script_pace();
-    if (scripted || !run.backend->live) return platform_input.pointer_actions == 0;
+    if (script_next_input(&run.script, platform_input) || !run.backend->live)
+        return platform_input.pointer_actions == 0;
     if (platform_input.keys == 0) {
         frame();
         while (!program_input_waiting()) {

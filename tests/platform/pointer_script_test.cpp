@@ -5,6 +5,7 @@
 
 #include "input_queue.h"
 #include "keyscript.h"
+#include "platform.h"
 
 namespace {
 
@@ -279,19 +280,19 @@ TEST(RateParse, ReadsAPaceAndNamesABadOne) {
     EXPECT_EQ(error, "token 1 \"rate:5*2\": rate: takes no repeat count");
 }
 
-// A rate step takes a poll, as a click does, and leaves its pace with the
-// script for the platform; it queues nothing.
-TEST_F(PointerQueue, ARateStepLeavesItsPaceWithTheScript) {
+// A rate step takes a poll, as a click does, and hands its pace to the core
+// as the page's pace control does; it queues nothing.
+TEST_F(PointerQueue, ARateStepSetsThePace) {
     KeyScript script = script_of("rate:25 s rate:3");
     EXPECT_EQ(script_poll(&script, queue), ScriptPoll::no_key);
-    EXPECT_EQ(script.pace, 25u);
+    EXPECT_EQ(platform_pace(), 25u);
     EXPECT_EQ(queue.count, 0);
-    script.pace = 0;
     uint16_t key = 0;
     ASSERT_TRUE(script_take_key(&script, queue, &key));
     EXPECT_EQ(key, 0x1F73);
+    EXPECT_EQ(platform_pace(), 25u);
     EXPECT_TRUE(script_next_input(&script, queue));
-    EXPECT_EQ(script.pace, 3u);
+    EXPECT_EQ(platform_pace(), 3u);
     EXPECT_EQ(script_poll(&script, queue), ScriptPoll::ended);
 }
 
