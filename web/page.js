@@ -225,6 +225,11 @@
         announce.textContent = s.automatic ? 'Automatic mode.' : 'Manual mode.';
     }
     shownState = s;
+    // The c field shows c, to edit, unless it is being edited.
+    if (!$('c-form').contains(document.activeElement) && !s.replaying) {
+      $('c-re').value = String(s.re);
+      $('c-im').value = String(s.im);
+    }
     $('mode').setAttribute('aria-pressed', String(s.automatic));
     $('trail').setAttribute('aria-pressed', String(!s.lines));
     showPace(s.pace);

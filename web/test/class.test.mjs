@@ -222,7 +222,9 @@ describe('the address', () => {
 
 describe('the other controls', () => {
   test('the c field sets c exactly, as c: does', async () => {
-    const page = await open('tablet');
+    const page = await open('tablet', '?c=0.25,-0.5');
+    await page.waitForFunction(() => document.getElementById('c-im').value === '-0.5');
+    assert.equal(await page.inputValue('#c-re'), '0.25', 'it shows c');
     await page.fill('#c-re', '-0.75');
     await page.fill('#c-im', '0.1');
     await use(page, '#c-form button', true);
