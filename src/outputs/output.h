@@ -11,8 +11,9 @@
 // Adding an output (say --sound-wav FILE):
 //   1. Its own file here, sound_wav.h/.cpp: a settings struct holding what
 //      it needs (its path, a rate), never the whole Options, and a maker
-//      returning an Output that writes through output_file.h (the temporary
-//      file beside the one named, renamed over it at the finish).
+//      returning an Output that writes through output_file.h (an unnamed
+//      temporary file in the folder of the one named, put in its place at
+//      the finish). A line for the user that is no failure goes in notice.
 //   2. The option table: the option and its field (platform/options.h,
 //      options.cpp), and one line in the core's output table
 //      (platform/output_list.cpp) naming the option, its path and a maker
