@@ -23,24 +23,26 @@ Timed timed(const std::string& program, const std::string& keys, std::vector<std
     return t;
 }
 
-// Each case would take seconds if the rate held the steps back; generous
-// bounds, for a loaded machine or an emulator.
+// Each case would take well over a minute if the rate held the steps back;
+// the bound leaves room for a sanitizer build on a loaded machine or an
+// emulator, and still cannot be met by a run that waits.
+constexpr double never_waited_seconds = 30;
 TEST(Pace, HeadlessRunsNeverWaitForTheRate) {
     const struct {
         const char* program;
         const char* rate;
         const char* keys;
     } cases[] = {
-        {VELMIRAN_BIN, "100", "A wait:200"},
-        {VELMIRAN_SVGA_BIN, "100", "A wait:200"},
-        {VELMIRAN_BIN, "5", "Home*8 A wait:5"},
-        {VELMIRAN_BIN, "1", "A wait:20"},
+        {VELMIRAN_BIN, "100", "A wait:20000"},
+        {VELMIRAN_SVGA_BIN, "100", "A wait:20000"},
+        {VELMIRAN_BIN, "5", "Home*8 A wait:500"},
+        {VELMIRAN_BIN, "1", "A wait:200"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("--rate ") + c.rate + " --keys \"" + c.keys + "\"");
         Timed paced = timed(c.program, c.keys, {"--rate", c.rate});
         Timed full = timed(c.program, c.keys, {});
-        EXPECT_LT(paced.seconds, full.seconds + 0.9);
+        EXPECT_LT(paced.seconds, never_waited_seconds);
         EXPECT_EQ(paced.run.trace, full.run.trace);
         EXPECT_EQ(paced.run.png.pixels, full.run.png.pixels);
     }
@@ -54,25 +56,26 @@ TEST(Pace, TheScriptsRateTokenTakesAPollAndHoldsNothingBackHeadless) {
         const char* keys;
         const char* unpaced; // a wait of one poll for each rate token
     } cases[] = {
-        {"A wait:2000 rate:50 wait:50", "A wait:2000 wait:1 wait:50"},
-        {"rate:20 A wait:10 rate:1000000 wait:200", "wait:1 A wait:10 wait:1 wait:200"},
-        {"c:-0.5,0.25 A wait:200 RATE:1 wait:10 s", "c:-0.5,0.25 A wait:200 wait:1 wait:10 s"},
+        {"A wait:2000 rate:1 wait:100", "A wait:2000 wait:1 wait:100"},
+        {"rate:1 A wait:100 rate:1000000 wait:200", "wait:1 A wait:100 wait:1 wait:200"},
+        {"c:-0.5,0.25 A wait:200 RATE:1 wait:100 s", "c:-0.5,0.25 A wait:200 wait:1 wait:100 s"},
         {"s rate:3 s rate:7 s", "s wait:1 s wait:1 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         Timed paced = timed(VELMIRAN_BIN, c.keys, {});
         Timed full = timed(VELMIRAN_BIN, c.unpaced, {});
-        EXPECT_LT(paced.seconds, full.seconds + 0.9);
+        EXPECT_LT(paced.seconds, never_waited_seconds);
         EXPECT_EQ(paced.run.trace, full.run.trace);
         EXPECT_EQ(paced.run.png.pixels, full.run.png.pixels);
     }
 }
 
-// Keys in manual mode come as fast as ever, also right after automatic mode.
+// Keys in manual mode come as fast as ever, also right after automatic mode:
+// paced at one a second, these would take 100 s.
 TEST(Pace, ManualModeIsNotPaced) {
     Timed manual = timed(VELMIRAN_BIN, "s*50 A M s*50", {"--rate", "1"});
-    EXPECT_LT(manual.seconds, 1.0);
+    EXPECT_LT(manual.seconds, never_waited_seconds);
     EXPECT_EQ(manual.run.trace, timed(VELMIRAN_BIN, "s*50 A M s*50", {}).run.trace);
 }
 
