@@ -635,6 +635,21 @@ TEST(Hostile, AKilledRunLeavesNoTemporaryFile) {
     }
 }
 
+// Waits up to 10 s for process pid to sleep in the kernel through five looks
+// 20 ms apart: a headless run sleeps only where a call blocks.
+bool blocks(pid_t pid) {
+    int asleep = 0;
+    for (int looks = 0; looks < 500 && asleep < 5; ++looks) {
+        std::string stat = readfile("/proc/" + std::to_string(pid) + "/stat");
+        size_t name_end = stat.rfind(')');
+        bool sleeping = name_end != std::string::npos && name_end + 2 < stat.size() &&
+                        stat[name_end + 2] == 'S';
+        asleep = sleeping ? asleep + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return asleep == 5;
+}
+
 // The first signal ends a run blocked in an open or a write on a FIFO: the
 // call is not restarted.
 TEST(Hostile, ASignalEndsARunBlockedOnAFifo) {
@@ -657,8 +672,7 @@ TEST(Hostile, ASignalEndsARunBlockedOnAFifo) {
         ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
         int reader = c.reader ? open((dir + "/fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
         pid_t pid = launch(VELMIRAN_BIN, c.args, dir);
-        // long enough to block on a slow machine; a signal before that ends it too
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(blocks(pid)) << "the run did not block";
         kill(pid, SIGTERM);
         EXPECT_EQ(await(pid, 10), 128 + SIGTERM);
         EXPECT_EQ(readfile(dir + "/stderr"), "");
