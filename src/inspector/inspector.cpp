@@ -660,7 +660,7 @@ void inspector_cycle_text(const InspectorReading& r, char* text, size_t size) {
     if (r.escaped) std::snprintf(text, size, "cycle: none, the orbit escaped");
     else if (!r.cycle_known) std::snprintf(text, size, "cycle: none found yet");
     else if (cycle.estimated)
-        std::snprintf(text, size, "cycle: period %" PRIu64 " (estimated), |multiplier| ~ %.6g, %s",
+        std::snprintf(text, size, "cycle: period %" PRIu64 " (estimated), |multiplier| ≈ %.6g, %s",
                       cycle.period, cycle.multiplier, kind_name(cycle.kind));
     else
         std::snprintf(text, size, "cycle: period %" PRIu64 ", |multiplier| %.6g, %s", cycle.period,

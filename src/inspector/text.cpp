@@ -4,8 +4,43 @@
 
 namespace {
 
-const TextGlyph* glyph_of(const TextFont& font, char c) {
-    return c >= ' ' && c <= '~' ? &font.glyphs[c - ' '] : nullptr;
+bool continues(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The character UTF-8 text starts with, moving text past it; a byte that
+// starts no well-formed sequence is passed over as one of its own, read as 0.
+char32_t next_character(const char*& text) {
+    static const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000}; // for each length, no overlong
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const int length = bytes[0] < 0x80                       ? 1
+                       : bytes[0] >= 0xC2 && bytes[0] < 0xE0 ? 2
+                       : bytes[0] >= 0xE0 && bytes[0] < 0xF0 ? 3
+                       : bytes[0] >= 0xF0 && bytes[0] < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0) {
+        ++text;
+        return 0;
+    }
+    char32_t c = length == 1 ? bytes[0] : bytes[0] & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        if (!continues(bytes[k])) {
+            ++text;
+            return 0;
+        }
+        c = c << 6 | (bytes[k] & 0x3F);
+    }
+    if (c < least[length]) {
+        ++text;
+        return 0;
+    }
+    text += length;
+    return c;
+}
+
+const TextGlyph* glyph_of(const TextFont& font, char32_t c) {
+    if (c >= U' ' && c <= U'~') return &font.glyphs[c - U' '];
+    for (int n = 95; n < text_glyph_count; ++n)
+        if (text_glyph_character(n) == c) return &font.glyphs[n];
+    return nullptr;
 }
 
 } // namespace
@@ -13,8 +48,8 @@ const TextGlyph* glyph_of(const TextFont& font, char c) {
 void text_draw(RgbImage& image, const TextFont& font, int x, int y, const char* text,
                uint32_t rgb) {
     const int baseline = y + font.ascent;
-    for (; *text; ++text) {
-        const TextGlyph* glyph = glyph_of(font, *text);
+    while (*text) {
+        const TextGlyph* glyph = glyph_of(font, next_character(text));
         if (!glyph) continue;
         // clipped once a glyph, then blended without checks
         const int left = x + glyph->left, top = baseline - glyph->top;
@@ -34,15 +69,15 @@ void text_draw(RgbImage& image, const TextFont& font, int x, int y, const char* 
 
 int text_width(const TextFont& font, const char* text) {
     int width = 0;
-    for (; *text; ++text)
-        if (const TextGlyph* glyph = glyph_of(font, *text)) width += glyph->advance;
+    while (*text)
+        if (const TextGlyph* glyph = glyph_of(font, next_character(text))) width += glyph->advance;
     return width;
 }
 
 void text_from_table(TextFont& font, const TextTable& table) {
     font.ascent = table.ascent;
     font.line_height = table.line_height;
-    for (int n = 0; n < 95; ++n) {
+    for (int n = 0; n < text_glyph_count; ++n) {
         const TextTableGlyph& from = table.glyphs[n];
         TextGlyph& glyph = font.glyphs[n];
         glyph.width = from.width;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,17 @@ struct TextGlyph {
     std::vector<uint8_t> coverage;
 };
 
+// The characters the fonts hold: printable ASCII, ' ' to '~', then these.
+constexpr char32_t text_characters_beyond_ascii[] = {U'\u2248'}; // ≈
+constexpr int text_glyph_count = 95 + static_cast<int>(std::size(text_characters_beyond_ascii));
+constexpr char32_t text_glyph_character(int n) {
+    return n < 95 ? static_cast<char32_t>(U' ' + n) : text_characters_beyond_ascii[n - 95];
+}
+
 struct TextFont {
-    int ascent = 0;       // baseline below the top of a line
-    int line_height = 0;  // from one baseline to the next
-    TextGlyph glyphs[95]; // ' ' to '~'
+    int ascent = 0;      // baseline below the top of a line
+    int line_height = 0; // from one baseline to the next
+    TextGlyph glyphs[text_glyph_count];
 };
 
 // False with *error when the font at path cannot be read at that size. Where
@@ -26,7 +34,8 @@ struct TextFont {
 // it has the one font FreeType rasterised for it when it was built
 // (text_compiled.cpp, made by tools/font_table).
 bool text_load(TextFont& font, const char* path, int pixel_size, std::string* error);
-// Draws text with the top of its line at y; characters outside printable ASCII are skipped.
+// Draws UTF-8 text with the top of its line at y; characters the font does not
+// hold, and bytes that are no UTF-8, are skipped.
 void text_draw(RgbImage& image, const TextFont& font, int x, int y, const char* text, uint32_t rgb);
 int text_width(const TextFont& font, const char* text);
 
@@ -40,7 +49,7 @@ struct TextTable {
     const char* path; // the font file it was rasterised from
     int pixel_size;
     int ascent, line_height;
-    TextTableGlyph glyphs[95];
+    TextTableGlyph glyphs[text_glyph_count];
     const uint8_t* coverage; // every glyph's map, row by row
 };
 void text_from_table(TextFont& font, const TextTable& table);

@@ -19,8 +19,8 @@ bool text_load(TextFont& font, const char* path, int pixel_size, std::string* er
         *error = std::string("the font ") + path + " has no size " + std::to_string(pixel_size);
         loaded = false;
     }
-    for (int n = 0; loaded && n < 95; ++n) {
-        if (FT_Load_Char(face, static_cast<FT_ULong>(' ' + n), FT_LOAD_RENDER)) continue;
+    for (int n = 0; loaded && n < text_glyph_count; ++n) {
+        if (FT_Load_Char(face, text_glyph_character(n), FT_LOAD_RENDER)) continue;
         const FT_GlyphSlot slot = face->glyph;
         TextGlyph& glyph = font.glyphs[n];
         glyph.width = static_cast<int>(slot->bitmap.width);

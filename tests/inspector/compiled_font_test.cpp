@@ -16,9 +16,9 @@ TEST(CompiledFont, IsWhatFreeTypeGivesTheInspectorGlyphForGlyph) {
     EXPECT_EQ(compiled.ascent, in.font.ascent);
     EXPECT_EQ(compiled.line_height, in.font.line_height);
     size_t lit = 0;
-    for (int n = 0; n < 95; ++n) {
+    for (int n = 0; n < text_glyph_count; ++n) {
         const TextGlyph &a = compiled.glyphs[n], &b = in.font.glyphs[n];
-        const char c = static_cast<char>(' ' + n);
+        const auto c = static_cast<uint32_t>(text_glyph_character(n));
         EXPECT_EQ(a.width, b.width) << c;
         EXPECT_EQ(a.height, b.height) << c;
         EXPECT_EQ(a.left, b.left) << c;
@@ -27,7 +27,8 @@ TEST(CompiledFont, IsWhatFreeTypeGivesTheInspectorGlyphForGlyph) {
         EXPECT_EQ(a.coverage, b.coverage) << c;
         for (uint8_t value : a.coverage) lit += value != 0;
     }
-    EXPECT_GT(lit, 95u * 8) << "the glyphs have ink";
+    EXPECT_GT(lit, text_glyph_count * 8u) << "the glyphs have ink";
+    EXPECT_GT(compiled.glyphs[text_glyph_count - 1].coverage.size(), 0u) << "beyond ASCII too";
 }
 
 } // namespace

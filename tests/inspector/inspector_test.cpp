@@ -187,7 +187,7 @@ TEST_F(InspectorTest, ReadsExactCyclesEstimatesThemNearIndifferenceAndNoneOffThe
         char expected[160];
         std::snprintf(expected, sizeof expected, "cycle: period %d%s, |multiplier| %s%.6g, %s",
                       static_cast<int>(c.period), c.expect == estimated ? " (estimated)" : "",
-                      c.expect == estimated ? "~ " : "", r.cycle.multiplier,
+                      c.expect == estimated ? "≈ " : "", r.cycle.multiplier,
                       c.kind == CycleKind::indifferent  ? "indifferent"
                       : c.kind == CycleKind::attracting ? "attracting"
                                                         : "repelling");
@@ -316,6 +316,40 @@ TEST_F(InspectorTest, TextIsMonospacedAndStaysInItsLine) {
         }
     EXPECT_GT(lit, 30);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(InspectorTest, TextReadsUtf8AndSkipsWhatTheFontDoesNotHold) {
+    const TextFont& font = in.font;
+    const int cell = text_width(font, "0");
+    struct Case {
+        const char* text;
+        int cells;
+    };
+    const Case cases[] = {
+        {"\u2248", 1},
+        {"|m| \u2248 0.9", 9},
+        {"a\u00e9b", 2},  // é: not in the font
+        {"a\xE2\x89", 1}, // cut short at the end
+        {"\xE2\x89"
+         "a",
+         1},                  // cut short before a character
+        {"\xE0\x80\xA0x", 1}, // an overlong space
+        {"\xFF\x80"
+         "x",
+         1}, // no UTF-8 at all
+    };
+    for (const Case& c : cases) EXPECT_EQ(text_width(font, c.text), c.cells * cell) << c.text;
+    // ≈ has a glyph of its own, not a tilde's or an equals sign's
+    auto drawn = [&](const char* text) {
+        RgbImage image;
+        rgb_resize(image, 20, 20);
+        text_draw(image, font, 2, 2, text, 0xFFFFFF);
+        return image.pixels;
+    };
+    const auto approx = drawn("\u2248");
+    EXPECT_NE(approx, drawn(" "));
+    EXPECT_NE(approx, drawn("~"));
+    EXPECT_NE(approx, drawn("="));
 }
 
 TEST(InspectorOpen, AMissingFontIsAnErrorNamingIt) {
