@@ -1,7 +1,6 @@
 #include "inspector.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -583,16 +582,14 @@ InspectorReading inspector_read(const Inspector& in) {
     return r;
 }
 
-bool inspector_update(Inspector& in) {
+bool inspector_update(Inspector& in, uint64_t (*now_ns)()) {
     // The Julia set first, then the parameter plane in what is left of the
     // frame's time; a plane not yet begun shows its first pass at once.
-    const auto start = std::chrono::steady_clock::now();
-    bool refined = julia_refine(in.julia, *in.pool, julia_frame_seconds);
-    const double left =
-        julia_frame_seconds -
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const uint64_t start = now_ns();
+    bool refined = julia_refine(in.julia, *in.pool, julia_frame_seconds, now_ns);
+    const double left = julia_frame_seconds - static_cast<double>(now_ns() - start) / 1e9;
     if (left > 0 || in.plane.block == 0)
-        refined |= julia_refine(in.plane, *in.pool, std::max(left, 1e-9));
+        refined |= julia_refine(in.plane, *in.pool, std::max(left, 1e-9), now_ns);
     in.changed |= run_double(in, double_steps_a_frame);
     if (!refined && !in.changed) return false;
     draw(in);

@@ -118,10 +118,10 @@ void inspector_feed(Inspector& inspector, const OrbitSample& sample);
 // The k-th newest point kept (k < the points kept), z at step newest_n - k.
 const OrbitPoint& inspector_point(const Inspector& inspector, int k);
 // Once a frame: refines the Julia set, then the parameter plane, by what fits
-// in a part of the frame,
+// in a part of the frame on the monotonic clock now_ns (in nanoseconds),
 // runs the double orbit on by a fraction of a millisecond's steps, and
 // redraws the picture when anything changed. True when it did.
-bool inspector_update(Inspector& inspector);
+bool inspector_update(Inspector& inspector, uint64_t (*now_ns)());
 // Zooms the parameter plane about c by steps factors of the square root of 2
 // (steps > 0: in), no further in than the doubles about c tell apart nor
 // further out than the whole set.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -634,13 +633,17 @@ bool julia_whole(const JuliaProgress& progress) {
     return progress.block == 1 && progress.done == pass_tasks(progress.image, 1);
 }
 
-bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_seconds) {
+bool julia_refine(JuliaProgress& progress, WorkerPool& pool) {
     if (julia_whole(progress)) return false;
-    if (!(budget_seconds > 0)) {
-        run_tasks(progress, std::numeric_limits<int>::max(), pool);
-        return true;
-    }
-    const auto start = std::chrono::steady_clock::now();
+    run_tasks(progress, std::numeric_limits<int>::max(), pool);
+    return true;
+}
+
+bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_seconds,
+                  uint64_t (*now_ns)()) {
+    if (!(budget_seconds > 0)) return julia_refine(progress, pool);
+    if (julia_whole(progress)) return false;
+    const uint64_t start = now_ns();
     // The first pass, a sixty-fourth of the work, always whole: a new c shows
     // at once. Else at least a task a thread.
     double points = run_tasks(
@@ -648,8 +651,7 @@ bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_secon
     // Then as many tasks at once as the time so far says fit in the rest: a
     // pool's threads are woken a few times a call, not once every few tasks.
     while (!julia_whole(progress)) {
-        const double spent =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double spent = static_cast<double>(now_ns() - start) / 1e9;
         // a clock too coarse to see the tasks so far: one more task a thread
         const double fit = spent > 0 ? (budget_seconds - spent) / (spent / points) /
                                            points_per_task(progress.image, next_block(progress))

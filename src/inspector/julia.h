@@ -83,9 +83,12 @@ void julia_start(JuliaProgress& progress, double c_re, double c_im, int size = j
 void parameter_start(JuliaProgress& progress, double centre_re, double centre_im, double width,
                      int size = julia_size);
 // Renders the next pass, or the rest of one begun; false when the image was
-// already whole. Given a budget in seconds, renders instead, from pass to
-// pass, as many tasks as the time the call's first ones took says fit in it:
-// all of the first pass, else at least a task a thread.
-bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_seconds = 0);
+// already whole. Given a budget in seconds and the monotonic clock to spend it
+// by (in nanoseconds), renders instead, from pass to pass, as many tasks as
+// the time the call's first ones took says fit in it: all of the first pass,
+// else at least a task a thread.
+bool julia_refine(JuliaProgress& progress, WorkerPool& pool);
+bool julia_refine(JuliaProgress& progress, WorkerPool& pool, double budget_seconds,
+                  uint64_t (*now_ns)());
 // True once the last pass is done: the image has every pixel.
 bool julia_whole(const JuliaProgress& progress);

@@ -50,7 +50,7 @@ void draw_and_show(const Framebuffer& screen) {
     const uint64_t start = clock_now_ns();
     follow_screen(screen);
     const Inspector& in = *view.inspector;
-    const bool drawn = inspector_update(*view.inspector);
+    const bool drawn = inspector_update(*view.inspector, clock_now_ns);
     const bool open =
         !drawn || view.backend->show_view(in.picture, in.changed_parts, in.changed_count);
     const uint64_t end = clock_now_ns();

@@ -8,6 +8,7 @@
 
 #include "inspector.h"
 #include "orbitmath.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(DoubleOrbitTest, FollowsTheExactOrbitUntilItPartsThenRunsItsOwn) {
     ASSERT_TRUE(r.parted);
     EXPECT_LT(r.double_step, 3000u);
     EXPECT_FALSE(r.apart_known);
-    inspector_update(in);
+    inspector_update(in, steady_now_ns);
     r = inspector_read(in);
     EXPECT_EQ(r.double_step, 3000u);
     ASSERT_TRUE(r.apart_known);

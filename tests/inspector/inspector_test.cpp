@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "inspector.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -289,14 +290,14 @@ TEST_F(InspectorTest, ThePlaneWritesThePeriodOfCsComponentBesideIt) {
 TEST_F(InspectorTest, RedrawsOnlyWhenSomethingChanged) {
     feed_orbit(in, 1, -1, 0, 3);
     int frames = 0;
-    while (inspector_update(in)) ++frames;
+    while (inspector_update(in, steady_now_ns)) ++frames;
     // the four passes of the Julia set, as many a frame as fit in its time
     EXPECT_GE(frames, 1);
     EXPECT_TRUE(julia_whole(in.julia));
-    EXPECT_FALSE(inspector_update(in));
+    EXPECT_FALSE(inspector_update(in, steady_now_ns));
     feed_orbit(in, 1, -1, 0, 4); // the same c: the Julia set stays
-    EXPECT_TRUE(inspector_update(in));
-    EXPECT_FALSE(inspector_update(in));
+    EXPECT_TRUE(inspector_update(in, steady_now_ns));
+    EXPECT_FALSE(inspector_update(in, steady_now_ns));
 }
 
 TEST_F(InspectorTest, TextIsMonospacedAndStaysInItsLine) {

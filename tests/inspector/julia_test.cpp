@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "julia.h"
+#include "test_clock.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ TEST(Julia, ABudgetSplitsThePassesAndEndsAtTheOnePassPicture) {
     struct Case {
         WorkerPool& pool;
         double budget;
+        uint64_t (*now_ns)();
         int calls; // with a budget no task fits in: one task a thread a call
     };
     // the tasks of the passes of 8, 4, 2 and 1, and the calls they take a few threads at a time
@@ -164,15 +166,22 @@ TEST(Julia, ABudgetSplitsThePassesAndEndsAtTheOnePassPicture) {
         return calls;
     };
     const Case budgets[] = {
-        {alone, 1e-12, calls_of(1)}, {pool(), 1e-12, calls_of(pool().threads())}, {alone, 1e3, 1}};
+        {alone, 1e-12, steady_now_ns, calls_of(1)},
+        {pool(), 1e-12, steady_now_ns, calls_of(pool().threads())},
+        {alone, 1e3, steady_now_ns, 1},
+        // the budget is spent by the clock given, not by another
+        {alone, 0.5, a_second_a_read_ns, calls_of(1)},
+        // a clock that sees no time pass cannot stop the work
+        {alone, 1e-12, stopped_ns, 1},
+    };
     for (const Case& c : budgets) {
         JuliaProgress progress;
         julia_start(progress, -0.8, 0.156);
-        ASSERT_TRUE(julia_refine(progress, c.pool, c.budget));
+        ASSERT_TRUE(julia_refine(progress, c.pool, c.budget, c.now_ns));
         EXPECT_EQ(progress.block, c.calls == 1 ? 1 : 8) << c.budget;
         EXPECT_EQ(progress.done, c.calls == 1 ? tasks(1) : tasks(8)) << "the first pass whole";
         int calls = 1;
-        while (julia_refine(progress, c.pool, c.budget)) {
+        while (julia_refine(progress, c.pool, c.budget, c.now_ns)) {
             ++calls;
             EXPECT_EQ(julia_whole(progress), progress.block == 1 && progress.done == tasks(1));
         }
@@ -185,8 +194,8 @@ TEST(Julia, ABudgetSplitsThePassesAndEndsAtTheOnePassPicture) {
     // A call without a budget finishes the pass under way.
     JuliaProgress progress;
     julia_start(progress, -0.8, 0.156);
-    julia_refine(progress, alone, 1e-12);
-    julia_refine(progress, alone, 1e-12);
+    julia_refine(progress, alone, 1e-12, a_second_a_read_ns);
+    julia_refine(progress, alone, 1e-12, a_second_a_read_ns);
     ASSERT_EQ(progress.block, 4);
     ASSERT_EQ(progress.done, 1);
     ASSERT_TRUE(julia_refine(progress, alone));
@@ -344,7 +353,7 @@ TEST(ParameterPlane, IsSymmetricAboutTheRealAxisAndRefinesToTheOnePassPicture) {
     parameter_start(progress, -0.6, 0.2, 0.4, 200);
     whole.size = 200;
     parameter_render(whole, -0.6, 0.2, 0.4, pool());
-    while (julia_refine(progress, pool(), 0.0005)) {
+    while (julia_refine(progress, pool(), 0.0005, steady_now_ns)) {
     }
     EXPECT_EQ(progress.image.counts, whole.counts);
     EXPECT_EQ(progress.image.rgb, whole.rgb);
