@@ -714,6 +714,9 @@ TEST(Hostile, AnOutputOverTheInspectorsFontIsRefused) {
 // Under a memory limit that leaves no room for the inspector's threads the
 // pool is smaller, down to the program's own thread: the run ends as always.
 TEST(Hostile, ThreadsThatCannotStartLeaveTheRunGoing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit leaves";
+#endif
     std::string dir = scratchdir();
     int status = run_in(VELMIRAN_BIN,
                         {"--headless", "--keys", "Home*8 A wait:200", "--inspector-png", "i.png",
