@@ -8,6 +8,7 @@
   const view = $('inspector');
   const inspectorOn = $('inspector-on');
   const zoom = $('zoom');
+  const enlarge = $('enlarge');
   const soundOn = $('sound-on');
   const frame = $('frame');
   const message = $('message');
@@ -120,15 +121,15 @@
   // ---- Fitting the pictures: whole device pixels where they fit.
 
   // The CSS width at which pixels show as a whole number of device pixels
-  // each, the largest within fitted. Where that would leave the picture much
-  // smaller than the room (one device pixel a pixel on a phone), it fills
-  // the room instead, still sampled nearest while no pixel shrinks below a
-  // device pixel, which drops none. Smooth: it must shrink.
-  function screenSize(fitted, pixels) {
+  // each, the largest within fitted. Where that would leave the picture
+  // smaller than least of the room (one device pixel a pixel on a phone), it
+  // fills the room instead, still sampled nearest while no pixel shrinks below
+  // a device pixel, which drops none. Smooth: it must shrink.
+  function screenSize(fitted, pixels, least) {
     const ratio = window.devicePixelRatio || 1;
     const times = Math.floor((fitted * ratio + 0.01) / pixels);
     const whole = times * pixels / ratio;
-    if (times >= 1 && whole >= fitted * 2 / 3) return { width: whole, smooth: false };
+    if (times >= 1 && whole >= fitted * least) return { width: whole, smooth: false };
     return { width: fitted, smooth: fitted * ratio < pixels };
   }
 
@@ -138,28 +139,42 @@
     element.classList.toggle('smooth', smooth);
   }
 
+  const portrait = () => window.innerHeight > window.innerWidth;
+
   // The room for the pictures: the window less the status and the controls,
-  // but never so little that a phone's screen shrinks to nothing. On a narrow
-  // portrait screen the pictures take the whole width, one below the other,
-  // and the page scrolls.
+  // but never so little that a phone's screen shrinks to nothing. In portrait
+  // the screen and the inspector below it take the whole width, as does a
+  // narrow screen alone, and the page scrolls.
   function room() {
     const width = frame.clientWidth || window.innerWidth;
-    if (width < 600 && window.innerHeight > window.innerWidth) return { width, height: 1e6 };
+    if (portrait() && (width < 600 || !view.hidden)) return { width, height: 1e6 };
     const others = $('status').offsetHeight + $('controls').offsetHeight + message.offsetHeight + 16;
     return { width, height: Math.max(window.innerHeight - others, window.innerHeight * 0.45, 180) };
+  }
+
+  // Enlarged, the inspector goes below the screen up to its own size in CSS
+  // pixels, in whole device pixels where it can, and never taller than most
+  // of the window: touch and the wheel on it are its own, so some of the page
+  // must stay in view to scroll by.
+  function enlargedWidth() {
+    const aspect = view.width / view.height;
+    const fitted = Math.min(view.width, window.innerHeight * 0.8 * aspect);
+    return screenSize(fitted, view.width, 0);
   }
 
   // Every screen mode filled a 4:3 monitor. The inspector goes beside the
   // screen at its height, or below it at its width, whichever leaves the
   // screen larger; the screen then snaps to whole device pixels, smoothed only
   // where it must shrink below one, and the inspector follows its edge.
+  // Stacked in portrait, a whole size must come close to the full width.
   function fit() {
     const { width, height } = room();
-    frame.style.height = '';
+    const enlarged = !view.hidden && enlarge.getAttribute('aria-pressed') === 'true';
+    frame.classList.toggle('enlarged', enlarged);
     let screenWidth;
-    let beside = true;
+    let beside = !enlarged;
     const aspect = view.width / view.height;
-    if (view.hidden) {
+    if (view.hidden || enlarged) {
       screenWidth = Math.min(width, height * 4 / 3);
     } else {
       const besideHeight = Math.min(height, width / (4 / 3 + aspect));
@@ -167,12 +182,19 @@
       beside = besideHeight * 4 / 3 >= belowWidth;
       screenWidth = beside ? besideHeight * 4 / 3 : belowWidth;
     }
-    const size = screenSize(screenWidth, canvas.width);
+    const stacked = !view.hidden && !beside && portrait();
+    const size = screenSize(screenWidth, canvas.width, stacked ? 0.9 : 2 / 3);
     const shown = Math.floor(size.width);
     const shownHeight = Math.floor(shown * 3 / 4);
     place(canvas, shown, shownHeight, size.smooth);
     frame.style.flexDirection = view.hidden ? '' : beside ? 'row' : 'column';
     if (view.hidden) return;
+    if (enlarged) {
+      // unrounded: a whole number of device pixels need not be of CSS pixels
+      const large = enlargedWidth();
+      place(view, large.width, large.width / aspect, large.smooth);
+      return;
+    }
     const viewWidth = beside ? Math.floor(shownHeight * aspect) : shown;
     const viewHeight = beside ? shownHeight : Math.floor(shown / aspect);
     const ratio = window.devicePixelRatio || 1;
@@ -362,6 +384,7 @@
     if (program) program.velmiran.closeView();
     view.hidden = true;
     zoom.hidden = true;
+    enlarge.hidden = true;
     fit();
     follow();
     canvas.focus();
@@ -371,6 +394,10 @@
   view.addEventListener('pointerdown', (event) => {
     event.preventDefault();
     canvas.focus();
+  });
+  enlarge.addEventListener('click', () => {
+    enlarge.setAttribute('aria-pressed', String(enlarge.getAttribute('aria-pressed') !== 'true'));
+    fit();
   });
   // Each button zooms by a factor of 2.
   $('zoom-in').addEventListener('click', () => {
@@ -548,6 +575,7 @@
       onViewOpen() {
         view.hidden = false;
         zoom.hidden = false;
+        enlarge.hidden = false;
         fit();
       },
       onView() {

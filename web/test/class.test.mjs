@@ -147,6 +147,83 @@ describe('a phone, a tablet and a laptop', () => {
   }
 });
 
+// What the pictures measure on the page: their CSS boxes, the device pixels
+// a pixel of each takes, and whether they are smoothed.
+function pictures(page) {
+  return page.evaluate(() => {
+    const measure = (id) => {
+      const e = document.getElementById(id);
+      const box = e.getBoundingClientRect();
+      return { x: box.x, y: box.y, width: box.width, height: box.height,
+        scale: box.width * devicePixelRatio / e.width, smooth: e.classList.contains('smooth') };
+    };
+    return { screen: measure('screen'), view: measure('inspector'), width: innerWidth,
+      height: innerHeight, scrollWidth: document.documentElement.scrollWidth };
+  });
+}
+
+const whole = (scale) => Math.abs(scale - Math.round(scale)) < 0.01;
+
+// Smoothed exactly where a picture must shrink: never a pixel dropped, never
+// one blurred that could be shown.
+function assertSampled(picture, what) {
+  assert.equal(picture.smooth, picture.scale < 0.999, `${what}: ${picture.scale} device pixels a pixel`);
+}
+
+describe('the pictures in portrait', () => {
+  for (const name of ['phone', 'tablet']) {
+    test(`${name}: the screen and the inspector below it take the full width`, async () => {
+      const page = await open(name, '?inspector');
+      await page.waitForFunction(() => velmiranPage.views > 0);
+      const { screen, view, width } = await pictures(page);
+      assert.ok(screen.width >= 0.9 * width, `screen ${screen.width} of ${width} CSS px`);
+      assert.ok(view.y >= screen.y + screen.height - 0.5, 'the inspector below the screen');
+      assert.ok(Math.abs(view.width - screen.width) <= 1, 'as wide as the screen');
+      assertSampled(screen, `${name} screen`);
+      assertSampled(view, `${name} inspector`);
+      assert.equal(await page.isVisible('#enlarge'), true);
+      await page.done();
+    });
+  }
+
+  test('laptop: the inspector stays beside the screen, the screen in whole pixels', async () => {
+    const page = await open('laptop', '?inspector');
+    await page.waitForFunction(() => velmiranPage.views > 0);
+    const { screen, view } = await pictures(page);
+    assert.ok(view.x >= screen.x + screen.width - 0.5, 'beside');
+    assert.ok(whole(screen.scale) && !screen.smooth, `screen at ${screen.scale}`);
+    await page.done();
+  });
+
+  test('phone: Large inspector shows it in whole device pixels, wider than the window, and back', async () => {
+    const page = await open('phone', '?inspector&c=-1,0&n=9');
+    await page.waitForFunction(() => velmiranPage.views > 0);
+    const normal = await pictures(page);
+    await page.locator('#enlarge').tap();
+    assert.equal(await page.getAttribute('#enlarge', 'aria-pressed'), 'true');
+    const large = await pictures(page);
+    assert.ok(large.view.width > normal.view.width * 1.5, `${large.view.width} CSS px wide`);
+    assert.ok(whole(large.view.scale) && large.view.scale > 1.99 && !large.view.smooth,
+      `${large.view.scale} device pixels a pixel`);
+    assert.ok(large.view.y >= large.screen.y + large.screen.height - 0.5, 'below the screen');
+    // some of the page always in view to scroll by, and the page does scroll
+    assert.ok(large.view.height <= 0.8 * large.height + 1, `${large.view.height} CSS px tall`);
+    assert.ok(large.scrollWidth >= large.view.width, 'the page scrolls to its edge');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('inspector')).touchAction), 'none');
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', 'c:-1,0 s*9').png), 'the screen as before');
+    await page.screenshot({ path: join(webBuild, 'class-phone-large-inspector.png'), fullPage: true });
+    await page.locator('#enlarge').tap();
+    const sizes = ({ screen, view }) => [screen, view].map(({ width, height, scale, smooth }) =>
+      ({ width, height, scale, smooth }));
+    assert.deepEqual(sizes(await pictures(page)), sizes(normal), 'and back');
+    // the cycle's line is longer than a phone is wide
+    assert.match(await page.textContent('#readout'), /cycle: period 2/);
+    await page.waitForFunction(() => document.documentElement.scrollWidth <= innerWidth);
+    assert.deepEqual(page.problems, []);
+    await page.done();
+  });
+});
+
 describe('the address', () => {
   const cases = [
     // manual: the same screen exactly
