@@ -346,15 +346,6 @@ void draw_magnified(Inspector& in) {
     draw_magnified_edges(in, view, with_double);
 }
 
-const char* kind_name(CycleKind kind) {
-    switch (kind) {
-    case CycleKind::attracting: return "attracting";
-    case CycleKind::indifferent: return "indifferent";
-    case CycleKind::repelling: return "repelling";
-    }
-    return "";
-}
-
 void draw_numbers(Inspector& in, const InspectorReading& r) {
     const int x = numbers_x, line = in.font.line_height;
     int y = numbers_y;
@@ -658,8 +649,8 @@ void inspector_cycle_text(const InspectorReading& r, char* text, size_t size) {
     else if (!r.cycle_known) std::snprintf(text, size, "cycle: none found yet");
     else if (cycle.estimated)
         std::snprintf(text, size, "cycle: period %" PRIu64 " (estimated), |multiplier| ≈ %.6g, %s",
-                      cycle.period, cycle.multiplier, kind_name(cycle.kind));
+                      cycle.period, cycle.multiplier, cycle_kind_name(cycle.kind));
     else
         std::snprintf(text, size, "cycle: period %" PRIu64 ", |multiplier| %.6g, %s", cycle.period,
-                      cycle.multiplier, kind_name(cycle.kind));
+                      cycle.multiplier, cycle_kind_name(cycle.kind));
 }

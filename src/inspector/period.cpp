@@ -106,6 +106,15 @@ CycleKind cycle_kind(double multiplier) {
     return CycleKind::indifferent;
 }
 
+const char* cycle_kind_name(CycleKind kind) {
+    switch (kind) {
+    case CycleKind::attracting: return "attracting";
+    case CycleKind::indifferent: return "indifferent";
+    case CycleKind::repelling: return "repelling";
+    }
+    return "";
+}
+
 bool cycle_found(const CycleSearch& search, Cycle* cycle) {
     if (!search.confirmed) return false;
     *cycle = make_cycle(search.true_period, search.multiplier,

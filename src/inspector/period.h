@@ -76,6 +76,7 @@ void cycle_step(CycleSearch& search, double z_re, double z_im);
 // True with *cycle once a cycle was found and measured over one whole turn.
 bool cycle_found(const CycleSearch& search, Cycle* cycle);
 CycleKind cycle_kind(double multiplier);
+const char* cycle_kind_name(CycleKind kind); // "attracting", ...
 
 // The estimate looks for periods up to this, over this many turns (at least
 // cycle_estimate_least comparisons), and accepts a period whose points come

@@ -23,15 +23,6 @@ std::string complex(double re, double im) {
     return "{\"re\": " + number(re) + ", \"im\": " + number(im) + "}";
 }
 
-const char* kind_name(CycleKind kind) {
-    switch (kind) {
-    case CycleKind::attracting: return "attracting";
-    case CycleKind::indifferent: return "indifferent";
-    case CycleKind::repelling: return "repelling";
-    }
-    return "";
-}
-
 struct InspectorJson : Output {
     InspectorJsonSettings settings;
     OutputFile out;
@@ -80,7 +71,7 @@ std::string inspector_json(const InspectorReading& r) {
         json += "{\"period\": " + std::to_string(c.period) +
                 ", \"multiplier\": {\"re\": " + number(c.multiplier_re) +
                 ", \"im\": " + number(c.multiplier_im) + ", \"modulus\": " + number(c.multiplier) +
-                "}, \"kind\": \"" + kind_name(c.kind) +
+                "}, \"kind\": \"" + cycle_kind_name(c.kind) +
                 "\", \"estimated\": " + (c.estimated ? "true" : "false") + "}";
     } else {
         json += "null";

@@ -52,9 +52,7 @@ struct OrbitCsvOutput : Output {
             output_abandon(&out);
             return false;
         }
-        if (end.screen || !out.replacing) return output_place(&out, error);
-        output_abandon(&out);
-        return true;
+        return output_place_after_run(&out, end.screen != nullptr, error);
     }
 
     void abandon(void) override {

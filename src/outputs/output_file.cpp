@@ -277,6 +277,12 @@ bool output_place(OutputFile* out, std::string* message) {
     return false;
 }
 
+bool output_place_after_run(OutputFile* out, bool screen_opened, std::string* message) {
+    if (screen_opened || !out->replacing) return output_place(out, message);
+    output_abandon(out);
+    return true;
+}
+
 void output_unlink_temps(void) {
     for (int i = 0; i < max_temps; ++i)
         if (temp_used[i]) unlink(temp_paths[i]);

@@ -47,6 +47,9 @@ void output_abandon(OutputFile* out);
 // says when they fail: "cannot write FILE: reason".
 bool output_create(const std::string& path, OutputFile* out, std::string* message);
 bool output_place(OutputFile* out, std::string* message);
+// output_place at the end of a run, but a run that opened no screen took no
+// step to put over a file the user had: then the file is abandoned (true).
+bool output_place_after_run(OutputFile* out, bool screen_opened, std::string* message);
 
 // Removes every temporary file not yet committed or abandoned. Only
 // async-signal-safe calls: for a signal handler that is about to _exit.

@@ -96,11 +96,7 @@ struct SoundWavOutput : Output {
             output_abandon(&out);
             return false;
         }
-        // As the orbit file: a run that opened no screen took no step to put
-        // over a file the user had.
-        if (end.screen || !out.replacing) return output_place(&out, error);
-        output_abandon(&out);
-        return true;
+        return output_place_after_run(&out, end.screen != nullptr, error);
     }
 
     void abandon(void) override {

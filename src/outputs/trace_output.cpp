@@ -24,9 +24,7 @@ struct TraceOutput : Output {
     // there was none: it replaces no file the user had.
     bool finish(const OutputEnd& end, std::string* error) override {
         trace_stop();
-        if (end.screen || !out.replacing) return output_place(&out, error);
-        output_abandon(&out);
-        return true;
+        return output_place_after_run(&out, end.screen != nullptr, error);
     }
 
     void abandon(void) override {
