@@ -18,7 +18,7 @@ PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
 libfreetype-dev fonts-dejavu-core hershey-fonts-data"
 if [ "$set_name" != run ]; then
     PACKAGES="$PACKAGES
-libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick time locales
+libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick librsvg2-bin time locales
 clang libclang-rt-14-dev valgrind clang-format
 g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgif-dev:arm64 libstdc++6:arm64
 libfreetype-dev:arm64
