@@ -17,7 +17,6 @@
 #include "graphics.h"
 #include "input_queue.h"
 #include "inspector.h"
-#include "inspector_view.h"
 #include "keyscript.h"
 #include "options.h"
 #include "orbit_tap.h"
@@ -28,6 +27,7 @@
 #include "streams.h"
 #include "title.h"
 #include "trace.h"
+#include "view_list.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void show_frame(void) {
     run.last_frame = start;
     outputs_frame(screen, since, true, end);
     if (frame_listener) frame_listener(screen, since);
-    inspector_view_frame(screen, end);
+    views_frame(screen, end);
 }
 
 // The end of the run: a display that outlives it (the page) keeps the final
@@ -186,17 +186,17 @@ void end_if_signalled(void) {
 // which does not wake it, is noticed soon.
 constexpr int signal_check_ms = 200;
 
-// The wait for input when the program has nothing to do. A shown inspector
-// may have frames to go (its Julia set is refined a pass a frame): then the
-// wait ends at the next frame, which the inspector gets.
+// The wait for input when the program has nothing to do. A view may have
+// frames to go (the inspector refines its Julia set a pass a frame): then the
+// wait ends at the next frame, which the views get.
 void wait_input(int timeout_ms) {
-    if (!inspector_view_pending()) {
+    if (!views_pending()) {
         run.backend->wait(timeout_ms);
         return;
     }
     constexpr int frame_ms = 16;
     if (!run.backend->wait(timeout_ms < 0 ? frame_ms : std::min(timeout_ms, frame_ms)))
-        inspector_view_idle(screen_to_show());
+        views_idle(screen_to_show());
 }
 
 bool program_input_waiting(void) { return platform_input.count > 0; }
@@ -290,7 +290,7 @@ int open_backend(const Backend& backend, const ProgramInfo& info, const Options&
     open.title = run.title.c_str();
     if (info.screen_width) open.screen_width = info.screen_width(options.adapter);
     open.scale = options.scale;
-    if (options.inspector && !options.headless) open.view_width = inspector_width;
+    open.view_width = views_width();
     open.fullscreen = options.fullscreen;
     if (options.sound && backend.live) open.sound_rate = sound_rate;
     std::string error;
@@ -352,7 +352,7 @@ void backend_deliver(const Input& input) {
     switch (input.kind) {
     case InputKind::wheel: change_pace(input.steps); break;
     case InputKind::pace: set_pace(input.steps); break;
-    case InputKind::view_zoom: inspector_view_zoom(input.x, input.y, input.steps); break;
+    case InputKind::view_zoom: views_take(input); break;
     case InputKind::closed: run.closed = true; break;
     case InputKind::lost_display: run.lost = true; break;
     default: input_queue_push(platform_input, input); break;
@@ -397,7 +397,7 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
     driver_files_use(driver_files_default_dirs());
     if (int refused = outputs_open(options, info.trail_colours, run_inputs(options, info)))
         return signalled_or(refused);
-    if (!inspector_view_open(options.inspector && !options.headless, info.trail_colours, &error)) {
+    if (!views_open(options, info.trail_colours, &error)) {
         platform_report(error);
         outputs_abandon();
         return 1;
@@ -405,11 +405,11 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend = options.headless || !info.display ? headless_backend : *info.display;
     if (int refused = open_backend(backend, info, options)) {
-        inspector_view_close();
+        views_close();
         outputs_abandon();
         return refused;
     }
-    inspector_view_attach(backend);
+    views_attach(backend);
     return -1;
 }
 
@@ -418,7 +418,7 @@ int platform_finish(int status) {
     // a signal that came as the run ended anyway still has its say
     if (int number = signal_caught()) status = 128 + number;
     if (!outputs_finish({graph_screen(), clock_now_ns()})) status = 1;
-    inspector_view_close();
+    views_close();
     sound_feed_stop();
     if (run.opened) run.backend->close();
     run = Run{};

@@ -1,0 +1,92 @@
+#include "view_list.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "inspector_view.h"
+#include "options.h"
+#include "output_list.h"
+#include "view.h"
+
+namespace {
+
+struct ViewOption {
+    bool Options::*asked;
+    // null when the program cannot make it (no inspector): the option does nothing
+    std::unique_ptr<View> (*make)(const int16_t* trail_colours);
+};
+
+const ViewOption view_table[] = {
+    {&Options::inspector,
+     [](const int16_t* trail_colours) {
+         if (!trail_colours) return std::unique_ptr<View>();
+         // one inspector for the window and the files, so that they agree
+         return inspector_view({trail_colours, outputs_drawn_inspector()});
+     }},
+};
+
+std::vector<std::unique_ptr<View>> views;
+bool attached = false; // frames and input come only once the backend shows them
+
+// Views the user closed go, and the run goes on as if they never were.
+template <typename Shown>
+void drive(Shown shown) {
+    if (!attached) return;
+    views.erase(std::remove_if(views.begin(), views.end(),
+                               [&](const std::unique_ptr<View>& view) { return !shown(*view); }),
+                views.end());
+}
+
+} // namespace
+
+bool views_open(const Options& options, const int16_t* trail_colours, std::string* error) {
+    views_close();
+    if (options.headless) return true;
+    for (const ViewOption& entry : view_table) {
+        if (!(options.*entry.asked)) continue;
+        std::unique_ptr<View> view = entry.make(trail_colours);
+        if (!view) continue;
+        if (!view->open(error)) {
+            views_close();
+            return false;
+        }
+        views.push_back(std::move(view));
+    }
+    return true;
+}
+
+int views_width(void) {
+    int widest = 0;
+    for (const std::unique_ptr<View>& view : views) widest = std::max(widest, view->width());
+    return widest;
+}
+
+void views_attach(const Backend& backend) {
+    attached = true;
+    drive([&](View& view) { return view.attach(backend); });
+}
+
+void views_frame(const Framebuffer& screen, uint64_t now_ns) {
+    drive([&](View& view) { return view.frame(screen, now_ns); });
+}
+
+bool views_pending(void) {
+    return attached &&
+           std::any_of(views.begin(), views.end(),
+                       [](const std::unique_ptr<View>& view) { return view->pending(); });
+}
+
+void views_idle(const Framebuffer& screen) {
+    drive([&](View& view) { return view.idle(screen); });
+}
+
+void views_take(const Input& input) {
+    if (!attached) return;
+    for (const std::unique_ptr<View>& view : views) view->input(input);
+}
+
+void views_close(void) {
+    views.clear();
+    attached = false;
+}
