@@ -80,7 +80,8 @@ web: deps
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # Serves the pages on port 8000 until interrupted, on HOST: 127.0.0.1 by
-# default, HOST=0.0.0.0 for every network of the machine (a classroom's).
+# default, HOST=0.0.0.0 for every network of the machine (a classroom's),
+# HOST=:: for every one over IPv6 as well.
 HOST ?= 127.0.0.1
 web-serve: web
 	node web/serve.mjs $(WEB_BUILD) 8000 '$(HOST)'

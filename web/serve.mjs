@@ -1,23 +1,27 @@
 // A static file server for trying the page, serving a class and the tests:
 // node web/serve.mjs [DIR] [PORT] [HOST] serves DIR (build-web) on HOST
-// (127.0.0.1; 0.0.0.0 for the room's network) until interrupted. / is the
-// standard page; nothing outside DIR is served.
+// (127.0.0.1; 0.0.0.0 or :: for the room's network) until interrupted. / is
+// the standard page. Only the pages and the files they load are served, and
+// none whose real place is outside DIR.
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readFile, realpath } from 'node:fs/promises';
 import { networkInterfaces } from 'node:os';
-import { extname, join, normalize, resolve, sep } from 'node:path';
+import { extname, join, resolve, sep } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
 };
 
 // The page a bare address gives.
 const home = 'velmiran.html';
+
+// The build folder holds CMake's files too (CMakeCache.txt names the source
+// folder): the pages and what they load are named, everything else is not there.
+export const servedFiles = new Set(['velmiran.html', 'velmiran-svga.html']);
+
+const isIPv6 = (host) => host.includes(':');
+const urlOf = (host, port) => `http://${isIPv6(host) ? `[${host}]` : host}:${port}/`;
 
 // Resolves with the server once it listens; its URL is server.url.
 export function serve(dir, port = 0, host = '127.0.0.1') {
@@ -30,15 +34,22 @@ export function serve(dir, port = 0, host = '127.0.0.1') {
       response.writeHead(400, { 'Content-Type': 'text/plain' }).end('bad request\n');
       return;
     }
-    const file = normalize(join(root, path === '/' ? home : path));
-    if (!file.startsWith(root + sep) || path.includes('\0')) {
-      response.writeHead(403, { 'Content-Type': 'text/plain' }).end('forbidden\n');
+    const name = path === '/' ? home : path.slice(1);
+    if (!servedFiles.has(name)) {
+      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
       return;
     }
+    const file = join(root, name);
     try {
-      const body = await readFile(file);
+      // a symbolic link may point anywhere: where it leads must be inside
+      const real = await realpath(file);
+      if (!real.startsWith((await realpath(root)) + sep)) {
+        response.writeHead(403, { 'Content-Type': 'text/plain' }).end('forbidden\n');
+        return;
+      }
+      const body = await readFile(real);
       response.writeHead(200, {
-        'Content-Type': types[extname(file)] || 'application/octet-stream',
+        'Content-Type': types[extname(name)],
         'Cache-Control': 'no-store',
       });
       response.end(body);
@@ -50,21 +61,24 @@ export function serve(dir, port = 0, host = '127.0.0.1') {
     server.once('error', fail);
     server.listen(port, host, () => {
       const shown = host === '0.0.0.0' || host === '::' ? '127.0.0.1' : host;
-      server.url = `http://${shown.includes(':') ? `[${shown}]` : shown}:${server.address().port}/`;
+      server.url = urlOf(shown, server.address().port);
       done(server);
     });
   });
 }
 
 // The addresses a server listening on host can be reached at: on every
-// network of the machine when it listens on all of them.
+// network of the machine when it listens on all of them, IPv4's for 0.0.0.0,
+// IPv6's too for :: (which takes both). A link-local IPv6 address is left out:
+// it needs a zone (%eth0), which a browser's address cannot hold.
 export function addresses(host, port) {
-  if (host !== '0.0.0.0') return [`http://${host}:${port}/`];
-  const found = [`http://127.0.0.1:${port}/`];
+  if (host !== '0.0.0.0' && host !== '::') return [urlOf(host, port)];
+  const wanted = (entry) => !entry.internal && (entry.family === 'IPv4' ||
+    (host === '::' && !/^fe80:/i.test(entry.address)));
+  const found = [urlOf('127.0.0.1', port)];
+  if (host === '::') found.push(urlOf('::1', port));
   for (const entries of Object.values(networkInterfaces())) {
-    for (const entry of entries || []) {
-      if (entry.family === 'IPv4' && !entry.internal) found.push(`http://${entry.address}:${port}/`);
-    }
+    for (const entry of entries || []) if (wanted(entry)) found.push(urlOf(entry.address, port));
   }
   return found;
 }
