@@ -38,7 +38,12 @@ struct GifOutput : Output {
             output_abandon(&out);
             return false;
         }
-        orbit_tap_listen(count_event, &events);
+        if (!orbit_tap_listen(count_event, &events)) {
+            *error = output_failure(settings.path, orbit_tap_full);
+            gif_close(&gif, 0);
+            output_abandon(&out);
+            return false;
+        }
         return true;
     }
 

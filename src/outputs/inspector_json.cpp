@@ -34,7 +34,11 @@ struct InspectorJson : Output {
 
     bool open(std::string* error) override {
         if (!output_create(settings.path, &out, error)) return false;
-        if (settings.feeds) orbit_tap_listen(feed, inspector.get());
+        if (settings.feeds && !orbit_tap_listen(feed, inspector.get())) {
+            *error = output_failure(settings.path, orbit_tap_full);
+            output_abandon(&out);
+            return false;
+        }
         fed = settings.feeds;
         return true;
     }

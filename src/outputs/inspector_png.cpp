@@ -31,7 +31,12 @@ struct InspectorPng : Output {
             output_abandon(&out);
             return false;
         }
-        orbit_tap_listen(feed, inspector.get());
+        if (!orbit_tap_listen(feed, inspector.get())) {
+            *error = output_failure(settings.path, orbit_tap_full);
+            inspector.reset();
+            output_abandon(&out);
+            return false;
+        }
         return true;
     }
 

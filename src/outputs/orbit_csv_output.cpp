@@ -24,7 +24,11 @@ struct OrbitCsvOutput : Output {
             return false;
         }
         csv.max_rows = settings.max_rows;
-        orbit_tap_listen(orbit_csv_listener, &csv);
+        if (!orbit_tap_listen(orbit_csv_listener, &csv)) {
+            *error = output_failure(settings.path, orbit_tap_full);
+            output_abandon(&out);
+            return false;
+        }
         return true;
     }
 

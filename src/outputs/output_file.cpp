@@ -263,17 +263,21 @@ void output_abandon(OutputFile* out) {
     release(out);
 }
 
+std::string output_failure(const std::string& path, const std::string& reason) {
+    return "cannot write " + shown_name(path) + ": " + reason;
+}
+
 bool output_create(const std::string& path, OutputFile* out, std::string* message) {
     std::string reason;
     if (output_open(path, out, &reason)) return true;
-    *message = "cannot write " + shown_name(path) + ": " + reason;
+    *message = output_failure(path, reason);
     return false;
 }
 
 bool output_place(OutputFile* out, std::string* message) {
     std::string reason;
     if (output_commit(out, &reason)) return true;
-    *message = "cannot write " + shown_name(out->name) + ": " + reason;
+    *message = output_failure(out->name, reason);
     return false;
 }
 

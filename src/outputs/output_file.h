@@ -43,6 +43,9 @@ bool output_commit(OutputFile* out, std::string* error);
 // Closes and removes the temporary file; the target stays as it was.
 void output_abandon(OutputFile* out);
 
+// "cannot write FILE: reason", the name escaped as in every message.
+std::string output_failure(const std::string& path, const std::string& reason);
+
 // output_open and output_commit with *message the whole of what the run
 // says when they fail: "cannot write FILE: reason".
 bool output_create(const std::string& path, OutputFile* out, std::string* message);

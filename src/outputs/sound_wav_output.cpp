@@ -1,5 +1,9 @@
 #include "sound_wav_output.h"
 
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -20,6 +24,7 @@ struct SoundWavOutput : Output {
     uint64_t data_bytes = 0;
     int write_errno = 0;
     bool too_long = false;
+    off_t header_at = -1; // where the header is rewritten with the sizes; -1 on a stream
     std::vector<int16_t> samples;
     std::vector<uint8_t> bytes;
 
@@ -57,23 +62,32 @@ struct SoundWavOutput : Output {
     }
 
     std::string failure(void) const {
-        return "cannot write " + settings.path + ": " +
-               (too_long ? "longer than a WAV file holds" : std::strerror(write_errno));
+        return output_failure(settings.path, too_long ? "longer than a WAV file holds"
+                                                      : std::strerror(write_errno));
     }
 
     bool open(std::string* error) override {
         if (!output_create(settings.path, &out, error)) return false;
         std::setvbuf(out.file, nullptr, _IOFBF, 1 << 16);
+        header_at = rewritable_at(fileno(out.file));
         uint8_t header[wav_header_bytes];
-        wav_header(header, 0);
+        wav_header(header, header_at < 0 ? wav_unknown_size : 0);
         put(header, sizeof header);
-        if (write_errno) {
-            *error = failure();
+        if (write_errno || !orbit_tap_listen(listener, this)) {
+            *error = write_errno ? failure() : output_failure(settings.path, orbit_tap_full);
             output_abandon(&out);
             return false;
         }
-        orbit_tap_listen(listener, this);
         return true;
+    }
+
+    // Where the header begins, if the file can be rewritten there: not on a
+    // pipe or terminal, nor in standard output opened to append (>>), where
+    // every write goes to the end.
+    static off_t rewritable_at(int fd) {
+        int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || (flags & O_APPEND)) return -1;
+        return lseek(fd, 0, SEEK_CUR);
     }
 
     bool frame(const OutputFrame& frame, std::string* error) override {
@@ -82,14 +96,19 @@ struct SoundWavOutput : Output {
         return false;
     }
 
-    // The sizes go in at the end; on a pipe, where they cannot, the header
-    // keeps the zero sizes of a stream of unknown length.
+    // The sizes go in at the end; a stream keeps the sizes it began with.
+    // Seeking writes out what is buffered: its failure is a failed write.
     bool finish(const OutputEnd& end, std::string* error) override {
         orbit_tap_unlisten(listener, this);
-        if (write_errno == 0 && !too_long && std::fseek(out.file, 0, SEEK_SET) == 0) {
-            uint8_t header[wav_header_bytes];
-            wav_header(header, static_cast<uint32_t>(data_bytes));
-            put(header, sizeof header);
+        if (write_errno == 0 && !too_long && header_at >= 0) {
+            errno = 0;
+            if (fseeko(out.file, header_at, SEEK_SET) == 0) {
+                uint8_t header[wav_header_bytes];
+                wav_header(header, static_cast<uint32_t>(data_bytes));
+                put(header, sizeof header);
+            } else {
+                write_errno = errno ? errno : EIO;
+            }
         }
         if (write_errno || too_long) {
             *error = failure();

@@ -53,7 +53,10 @@ struct InspectorView final : View {
             return false;
         }
         if (outputs_feed) return true;
-        orbit_tap_listen(feed, inspector.get());
+        if (!orbit_tap_listen(feed, inspector.get())) {
+            *error = std::string("cannot open the inspector: ") + orbit_tap_full;
+            return false;
+        }
         fed = true;
         return true;
     }

@@ -32,6 +32,8 @@ void orbit_tap(const OrbitSample& s); // after each step, and with n = 0 at each
 // its own context. The first one turns the tap on and numbers restarts from 1
 // again; false when all places are taken.
 using OrbitListener = void (*)(const OrbitSample& sample, void* context);
-bool orbit_tap_listen(OrbitListener listener, void* context);
+[[nodiscard]] bool orbit_tap_listen(OrbitListener listener, void* context);
+// Why a consumer refused by orbit_tap_listen cannot start, for its message.
+constexpr char orbit_tap_full[] = "more consumers follow the orbit than it has places for";
 // Removes that listener; the last one gone turns the tap off.
 void orbit_tap_unlisten(OrbitListener listener, void* context);

@@ -26,7 +26,8 @@ uint8_t* tag(uint8_t* at, const char* four) {
 
 void wav_header(uint8_t out[wav_header_bytes], uint32_t data_bytes) {
     uint8_t* at = tag(out, "RIFF");
-    at = put32(at, data_bytes + static_cast<uint32_t>(wav_header_bytes - 8));
+    const bool unknown = data_bytes == wav_unknown_size;
+    at = put32(at, unknown ? wav_unknown_size : data_bytes + uint32_t{wav_header_bytes - 8});
     at = tag(at, "WAVE");
     at = tag(at, "fmt ");
     at = put32(at, 16);

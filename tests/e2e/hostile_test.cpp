@@ -764,4 +764,99 @@ TEST(Hostile, FileNamesInMessagesAreEscaped) {
     }
 }
 
+// Runs program with standard output into a pipe read to its end, kept in *out.
+int run_into_pipe(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& dir, std::string* out) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    pid_t pid = launch(program, args, dir, [&] {
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+    });
+    close(ends[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+        out->append(buffer, static_cast<size_t>(n));
+    close(ends[0]);
+    return await(pid);
+}
+
+// Every output written into a pipe, which cannot seek, is the file it writes
+// to disk; a WAV, whose sizes cannot be rewritten there, says "unknown" in
+// them as stream writers do.
+TEST(Hostile, EveryOutputIntoAPipeIsTheFileItWrites) {
+    const std::string keys = "End*12 A wait:60";
+    for (const char* option : {"--png", "--trace", "--record", "--orbit-csv", "--inspector-png",
+                               "--inspector-json", "--sound-wav"}) {
+        SCOPED_TRACE(option);
+        std::string dir = scratchdir();
+        ASSERT_EQ(run_in(VELMIRAN_BIN, {"--headless", "--keys", keys, option, "file"}, dir), 0);
+        std::string expected = readfile(dir + "/file"), piped;
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(
+            run_into_pipe(VELMIRAN_BIN, {"--headless", "--keys", keys, option, "-"}, dir, &piped),
+            0)
+            << readfile(dir + "/stderr");
+        if (std::string(option) == "--sound-wav") {
+            ASSERT_TRUE(whole_wav(expected));
+            expected.replace(4, 4, "\xFF\xFF\xFF\xFF");
+            expected.replace(40, 4, "\xFF\xFF\xFF\xFF");
+        }
+        EXPECT_TRUE(same_bytes(piped, expected));
+        removedir(dir);
+    }
+}
+
+// A WAV on standard output that is a file (> or >>) with text before it: the
+// sizes are rewritten where its header began, and appended to it keeps the
+// sizes of a stream, as a rewrite would go to the end.
+TEST(Hostile, AWavOnStandardOutputKeepsWhatCameBefore) {
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? ">>" : ">");
+        std::string dir = scratchdir(), before = "before the sound\n";
+        std::string plain = dir + "/plain.wav", out = dir + "/out.wav";
+        const std::vector<std::string> keys = {"--headless", "--keys", "End*12 A wait:60"};
+        std::vector<std::string> args = keys;
+        args.insert(args.end(), {"--sound-wav", plain});
+        ASSERT_EQ(run_in(VELMIRAN_BIN, args, dir), 0);
+        std::ofstream(out) << before;
+        args = keys;
+        args.insert(args.end(), {"--sound-wav", "-"});
+        int status = run_in(VELMIRAN_BIN, args, dir, [&] {
+            int fd = open(out.c_str(), append ? O_WRONLY | O_APPEND : O_WRONLY);
+            if (!append) lseek(fd, 0, SEEK_END);
+            dup2(fd, 1);
+            close(fd);
+        });
+        EXPECT_EQ(status, 0) << readfile(dir + "/stderr");
+        std::string expected = readfile(plain);
+        if (append) {
+            expected.replace(4, 4, "\xFF\xFF\xFF\xFF");
+            expected.replace(40, 4, "\xFF\xFF\xFF\xFF");
+        }
+        EXPECT_TRUE(same_bytes(readfile(out), before + expected));
+        unlink(plain.c_str());
+        unlink(out.c_str());
+        removedir(dir);
+    }
+}
+
+// A write that fails says why, whether it failed during the run or in the
+// last flush of a short one: the system's reason, never a bare "write error".
+TEST(Hostile, AFailedWriteSaysTheSystemsReason) {
+    for (const char* option : {"--png", "--trace", "--record", "--orbit-csv", "--inspector-png",
+                               "--inspector-json", "--sound-wav"}) {
+        for (const char* keys : {"s", "A wait:20000"}) {
+            SCOPED_TRACE(testing::Message() << option << " after " << keys);
+            std::string dir = scratchdir();
+            EXPECT_EQ(
+                run_in(VELMIRAN_BIN, {"--headless", "--keys", keys, option, "/dev/full"}, dir), 1);
+            EXPECT_EQ(readfile(dir + "/stderr"),
+                      "velmiran: cannot write /dev/full: No space left on device\n");
+            removedir(dir);
+        }
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics.h"
+#include "orbit_tap.h"
 #include "platform.h"
 #include "readpng.h"
 #include "trace.h"
@@ -160,6 +161,32 @@ TEST(PlatformStart, ATraceThatCannotBeCreatedTakesThePngWithIt) {
     EXPECT_EQ(started.status, 1);
     EXPECT_FALSE(exists(dir + "/a.png"));
     EXPECT_EQ(trace_file, nullptr);
+}
+
+void ignore_sample(const OrbitSample&, void*) {}
+
+const int16_t trail_colours[16] = {};
+ProgramInfo inspecting{"velmiran", false, nullptr, nullptr, trail_colours};
+
+// An output that follows the orbit, refused a place at the tap, fails to open
+// with its reason and leaves nothing, rather than recording an empty orbit.
+TEST(PlatformStart, AnOutputTheOrbitTapHasNoRoomForIsRefused) {
+    int taken[9];
+    int places = 0;
+    while (places < 9 && orbit_tap_listen(ignore_sample, &taken[places])) ++places;
+    ASSERT_LT(places, 9) << "the tap took every listener offered";
+    for (const char* option :
+         {"--record", "--orbit-csv", "--inspector-png", "--inspector-json", "--sound-wav"}) {
+        SCOPED_TRACE(option);
+        std::string dir = scratch_dir();
+        Started started = start({"--headless", "--keys", "s", option, dir + "/out"}, inspecting);
+        EXPECT_EQ(started.status, 1);
+        EXPECT_EQ(started.err,
+                  "velmiran: cannot write " + dir +
+                      "/out: more consumers follow the orbit than it has places for\n");
+        EXPECT_FALSE(exists(dir + "/out"));
+    }
+    for (int n = 0; n < places; ++n) orbit_tap_unlisten(ignore_sample, &taken[n]);
 }
 
 TEST(PlatformKeys, HeadlessPlaysTheScriptThenEndsTheRun) {
