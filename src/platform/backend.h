@@ -152,6 +152,10 @@ void backend_deliver(const Input& input);
 // in its own thread, never blocks; a device that asks late hears fewer steps.
 void backend_sound(int16_t* out, int count);
 
+// The core's door for a line the user should read that ends nothing (no audio
+// device for --sound): the core writes it to stderr under the program's name.
+void backend_notice(const char* text);
+
 // The letterbox every backend uses: the largest 4:3 rectangle that fits a
 // surface of width x height, centred.
 struct PictureRect {

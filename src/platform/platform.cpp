@@ -359,6 +359,8 @@ void backend_deliver(const Input& input) {
     }
 }
 
+void backend_notice(const char* text) { platform_report(text); }
+
 void platform_report(const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", run.name, what.c_str());
 }

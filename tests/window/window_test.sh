@@ -18,6 +18,7 @@
 #   quiet       no sound card and no runtime directory: stderr holds the program's words only
 #   sound       --sound plays each step's tone through SDL (its disk driver keeps what it
 #               played), and with SDL's dummy driver steps the same orbit as a run without it
+#   no-audio    --sound with no audio device says so in one line, and the run goes on
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
 set -u
 
@@ -285,6 +286,17 @@ sound)
     done
     cmp -s "$work/orbit.csv" "$work/orbit--sound.csv" || fail "--sound changed the orbit's steps"
     [ "$(wc -l <"$work/orbit--sound.csv")" -gt 20000 ] || fail "the orbit took too few steps"
+    ;;
+no-audio)
+    start_xvfb
+    SDL_AUDIODRIVER=no-such-driver "$velmiran" --scale 1 --sound --keys "Home*31 Left*28 A wait:50 Esc" \
+        --orbit-csv "$work/orbit.csv" >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    [ "$status" -eq 255 ] || fail "the run ended with status $status; stderr: $(cat "$work/stderr")"
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] &&
+        grep -q '^velmiran: --sound plays nothing: no audio device (.*)$' "$work/stderr" ||
+        fail "without an audio device stderr holds: $(cat "$work/stderr")"
+    [ "$(wc -l <"$work/orbit.csv")" -gt 50 ] || fail "the orbit did not go on without sound"
     ;;
 no-display)
     env -u DISPLAY -u WAYLAND_DISPLAY "$velmiran" >"$work/stdout" 2>"$work/stderr"

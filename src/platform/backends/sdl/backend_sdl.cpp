@@ -386,9 +386,15 @@ void play_sound(void*, Uint8* stream, int bytes) {
     backend_sound(reinterpret_cast<int16_t*>(stream), bytes / 2);
 }
 
-// A device that will not open leaves the run silent, as the bell does.
+void say_no_sound(void) {
+    std::string text = "--sound plays nothing: no audio device (" + std::string(SDL_GetError());
+    backend_notice((text + ")").c_str());
+}
+
+// A device that will not open leaves the run silent, as the bell does, with
+// a word: --sound was asked for.
 void open_sound(int rate) {
-    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return;
+    if (quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) return say_no_sound();
     SDL_AudioSpec want{};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -397,6 +403,7 @@ void open_sound(int rate) {
     want.callback = play_sound;
     win.sound = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0); });
     if (!win.sound) {
+        say_no_sound();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
