@@ -131,6 +131,14 @@ bool names_a_file(OptionId id) {
            id == OptionId::inspector_json || id == OptionId::sound_wav;
 }
 
+// Text from the command line as a message shows it: 'plain' when it is
+// printable ASCII, otherwise quoted and escaped as a file name is, so that
+// no escape sequence reaches the terminal.
+std::string quoted(const std::string& text) {
+    std::string shown = shown_name(text);
+    return shown == text ? "'" + text + "'" : shown;
+}
+
 // False with *error when the value does not suit the option.
 bool apply_option(const OptionSpec& spec, const std::string& value, Options* options,
                   std::string* error) {
@@ -154,14 +162,14 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
     case OptionId::trace: options->trace_path = value; break;
     case OptionId::adapter:
         if (!parse_adapter(value, &options->adapter)) {
-            *error = "--adapter takes vga, ega or cga, not '" + value + "'";
+            *error = "--adapter takes vga, ega or cga, not " + quoted(value);
             return false;
         }
         break;
     case OptionId::scale:
         if (!parse_scale(value, &options->scale)) {
             *error = "--scale takes a whole number from 1 to " + std::to_string(max_scale) +
-                     ", not '" + value + "'";
+                     ", not " + quoted(value);
             return false;
         }
         break;
@@ -169,7 +177,7 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
     case OptionId::rate:
         if (!parse_bounded(value, max_rate, &options->rate)) {
             *error = "--rate takes a whole number from 1 to " + std::to_string(max_rate) +
-                     ", not '" + value + "'";
+                     ", not " + quoted(value);
             return false;
         }
         break;
@@ -177,7 +185,7 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
     case OptionId::record_every:
         if (!parse_every(value, &options->record_every)) {
             *error = "--record-every takes a whole number from 1 to " +
-                     std::to_string(max_record_every) + ", not '" + value + "'";
+                     std::to_string(max_record_every) + ", not " + quoted(value);
             return false;
         }
         break;
@@ -185,7 +193,7 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
     case OptionId::orbit_csv_rows:
         if (!parse_rows(value, &options->orbit_csv_rows)) {
             *error = "--orbit-csv-rows takes a whole number from 0 (no cap) to " +
-                     std::to_string(max_orbit_csv_rows) + ", not '" + value + "'";
+                     std::to_string(max_orbit_csv_rows) + ", not " + quoted(value);
             return false;
         }
         break;
@@ -251,14 +259,14 @@ bool parse_options(int argc, const char* const* argv, bool svga_build, Options* 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.empty() || arg[0] != '-') {
-            *error = "unexpected argument '" + arg + "'";
+            *error = "unexpected argument " + quoted(arg);
             return false;
         }
         size_t equals = arg.find('=');
         std::string name = arg.substr(0, equals);
         const OptionSpec* spec = find_option(name, svga_build);
         if (!spec) {
-            *error = "unknown option '" + name + "'";
+            *error = "unknown option " + quoted(name);
             return false;
         }
         std::string value;

@@ -859,4 +859,38 @@ TEST(Hostile, AFailedWriteSaysTheSystemsReason) {
     }
 }
 
+// An option's value and an unknown option's name reach the terminal as a file
+// name does: plain ones in single quotes, others quoted and escaped.
+TEST(Hostile, OptionValuesInMessagesAreEscaped) {
+    const std::string odd = "\x1b[31mX\n", shown = "\"\\033[31mX\\n\"";
+    const struct {
+        std::vector<std::string> args;
+        std::string message; // after "velmiran: "
+    } cases[] = {
+        {{"--rate", odd}, "--rate takes a whole number from 1 to 1000000, not " + shown},
+        {{"--rate", "fast"}, "--rate takes a whole number from 1 to 1000000, not 'fast'"},
+        {{"--scale=" + odd}, "--scale takes a whole number from 1 to 100, not " + shown},
+        {{"--adapter", odd}, "--adapter takes vga, ega or cga, not " + shown},
+        {{"--record", "r.gif", "--record-every", odd},
+         "--record-every takes a whole number from 1 to 1000000, not " + shown},
+        {{"--orbit-csv", "o.csv", "--orbit-csv-rows", odd},
+         "--orbit-csv-rows takes a whole number from 0 (no cap) to 1000000000000000000, not " +
+             shown},
+        {{"--" + odd}, "unknown option \"--\\033[31mX\\n\""},
+        {{"--" + odd + "=1"}, "unknown option \"--\\033[31mX\\n\""},
+        {{odd}, "unexpected argument " + shown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::string dir = scratchdir();
+        std::vector<std::string> args = {"--headless"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run_in(VELMIRAN_BIN, args, dir), 2);
+        std::string err = readfile(dir + "/stderr");
+        EXPECT_EQ(err.substr(0, err.find('\n') + 1), "velmiran: " + c.message + "\n");
+        EXPECT_EQ(err.find('\x1b'), std::string::npos);
+        removedir(dir);
+    }
+}
+
 } // namespace
