@@ -50,10 +50,19 @@ WorkerPool::~WorkerPool() {
     for (pthread_t worker : workers_) pthread_join(worker, nullptr);
 }
 
+// A task that throws (std::bad_alloc under a memory limit) ends the run's
+// tasks: none is begun after it, and run throws its exception on the caller
+// once every thread is out of the tasks' context.
 void WorkerPool::take_tasks() {
-    for (int i = next_.fetch_add(1, std::memory_order_relaxed); i < count_;
-         i = next_.fetch_add(1, std::memory_order_relaxed))
-        task_(context_, i);
+    try {
+        for (int i = next_.fetch_add(1, std::memory_order_relaxed); i < count_;
+             i = next_.fetch_add(1, std::memory_order_relaxed))
+            task_(context_, i);
+    } catch (...) {
+        next_.store(count_, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+    }
 }
 
 void WorkerPool::work() {
@@ -90,4 +99,8 @@ void WorkerPool::run(int count, void (*task)(void*, int), void* context) {
     take_tasks();
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return working_ == 0; });
+    std::exception_ptr failure = failure_;
+    failure_ = nullptr;
+    lock.unlock();
+    if (failure) std::rethrow_exception(failure);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -36,7 +37,9 @@ public:
     int threads() const { return static_cast<int>(workers_.size()) + 1; }
 
     // Calls task(context, i) once for each i in 0..count-1, spread over the
-    // threads in the order they become free; returns when all are done.
+    // threads in the order they become free; returns when all are done. When
+    // a task throws, no more are begun, and the first exception is thrown
+    // here once every thread has left the tasks.
     void run(int count, void (*task)(void* context, int index), void* context);
 
 private:
@@ -54,4 +57,5 @@ private:
     int count_ = 0;
     void (*task_)(void*, int) = nullptr;
     void* context_ = nullptr;
+    std::exception_ptr failure_; // the first a task of the current run threw
 };

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "gif_output.h"
 #include "inspector.h"
@@ -10,6 +12,7 @@
 #include "inspector_png.h"
 #include "options.h"
 #include "orbit_csv_output.h"
+#include "output_file.h"
 #include "platform.h"
 #include "screen_png.h"
 #include "sound_wav_output.h"
@@ -81,6 +84,7 @@ bool cut_short(const std::string& error) {
 
 struct Held {
     std::unique_ptr<Output> output;
+    std::string path;
     bool failed = false;    // during the run, and said so
     bool cut_short = false; // failed because a signal cut a write short
 };
@@ -116,7 +120,7 @@ int outputs_open(const Options& options, const int16_t* trail_colours,
             outputs_abandon();
             return 1;
         }
-        outputs.push_back({std::move(output)});
+        outputs.push_back({std::move(output), options.*entry.path});
     }
     for (Held& held : outputs)
         if (held.output->takes_frames) framed.push_back(&held);
@@ -138,10 +142,26 @@ void say_notice(Output& output) {
     output.notice.clear();
 }
 
+// An output that throws (std::bad_alloc under a memory limit, perhaps from
+// the inspector's threads) has failed as one whose write failed, with the
+// exception's reason; the caller then abandons it.
+template <typename Call>
+bool unless_thrown(const Held& held, std::string* error, Call call) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        *error = output_failure(held.path, "out of memory");
+    } catch (const std::exception& exception) {
+        *error = output_failure(held.path, exception.what());
+    }
+    return false;
+}
+
 void give_frame(const OutputFrame& frame) {
     for (Held* held : framed) {
         std::string error;
-        bool written = held->output->frame(frame, &error);
+        bool written =
+            unless_thrown(*held, &error, [&] { return held->output->frame(frame, &error); });
         say_notice(*held->output);
         if (written) continue;
         held->failed = true;
@@ -149,6 +169,18 @@ void give_frame(const OutputFrame& frame) {
         if (!held->cut_short) platform_report(error);
         throw RunEnded{1};
     }
+}
+
+// A finish that throws leaves its file unplaced: abandoned here.
+bool finished(Held& held, const OutputEnd& end, std::string* error) {
+    bool thrown = true;
+    bool written = unless_thrown(held, error, [&] {
+        bool done = held.output->finish(end, error);
+        thrown = false;
+        return done;
+    });
+    if (thrown) held.output->abandon();
+    return written;
 }
 
 } // namespace
@@ -166,7 +198,7 @@ bool outputs_finish(const OutputEnd& end) {
         if (held.failed) {
             held.output->abandon();
             written = written && held.cut_short;
-        } else if (!held.output->finish(end, &error)) {
+        } else if (!finished(held, end, &error)) {
             say_notice(*held.output);
             if (cut_short(error)) return;
             platform_report(error);

@@ -1,5 +1,6 @@
 // The program: start-up, then the main loop over the keys until Esc.
 #include <cstdio>
+#include <new>
 
 #include "furniture.h"
 #include "graphics.h"
@@ -86,6 +87,10 @@ int velmiran_run(int argc, char** argv, const ProgramInfo& info) {
         status = explore(info) & 0xFF;
     } catch (const RunEnded& end) {
         status = end.status;
+    } catch (const std::bad_alloc&) {
+        // under a memory limit, from the program or the inspector's threads
+        platform_report("out of memory");
+        status = 1;
     }
     return platform_finish(status);
 }

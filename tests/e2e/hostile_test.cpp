@@ -893,4 +893,33 @@ TEST(Hostile, OptionValuesInMessagesAreEscaped) {
     }
 }
 
+// Under a memory limit that the inspector's threads run into, the run ends
+// with status 1 and its reason, every output whole or absent: no thread's
+// exception ends the process.
+TEST(Hostile, MemoryThatRunsOutOnAThreadEndsTheRunWithItsReason) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#endif
+    std::string dir = scratchdir();
+    int status = run_in(VELMIRAN_SVGA_BIN,
+                        {"--headless", "--keys", "Home*8 A wait:200", "--record", "o.gif",
+                         "--inspector-png", "i.png"},
+                        dir, [] {
+                            struct rlimit limit = {25000 * 1024, 25000 * 1024};
+                            setrlimit(RLIMIT_AS, &limit);
+                        });
+    std::string err = readfile(dir + "/stderr");
+    EXPECT_EQ(status, 1) << err;
+    EXPECT_TRUE(err.find("out of memory\n") != std::string::npos &&
+                std::count(err.begin(), err.end(), '\n') == 1 &&
+                err.rfind("velmiran-svga: ", 0) == 0)
+        << err;
+    for (const auto& file : files_in(dir)) {
+        SCOPED_TRACE(file.first);
+        EXPECT_TRUE(file.first == "o.gif" || file.first == "i.png");
+        EXPECT_TRUE(file.first == "o.gif" ? whole_gif(file.second) : whole_png(file.second));
+    }
+    removedir(dir);
+}
+
 } // namespace

@@ -273,6 +273,29 @@ TEST(WorkerPool, RunsEveryTaskOnceOnEveryPoolSize) {
     }
 }
 
+// A task that throws on a worker, as one out of memory does, is the caller's
+// exception once the others are done, and the pool goes on working.
+TEST(WorkerPool, ATaskThatThrowsIsThrownOnTheCaller) {
+    for (int threads : {1, 2, 7}) {
+        WorkerPool workers(threads);
+        for (int thrower : {0, 50, 96}) {
+            EXPECT_THROW(workers.run(
+                             97,
+                             [](void* context, int i) {
+                                 if (i == *static_cast<int*>(context)) throw std::bad_alloc();
+                             },
+                             &thrower),
+                         std::bad_alloc)
+                << threads << " threads, task " << thrower;
+            std::atomic<int> runs{0};
+            workers.run(
+                97, [](void* context, int) { (*static_cast<std::atomic<int>*>(context))++; },
+                &runs);
+            EXPECT_EQ(runs.load(), 97);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
