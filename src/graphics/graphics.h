@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "framebuffer.h"
+
 // Built-in drivers and fonts, passed by name as the old linkable objects were.
 struct BgiDriver {
     int16_t number;
@@ -89,15 +91,6 @@ void outtextxy(int16_t x, int16_t y, const char* text);
 int16_t textwidth(const char* text);
 
 // The layer's own calls, for the platform; they are not traced.
-
-// An indexed screen: one colour number per pixel, rows top to bottom.
-struct Framebuffer {
-    int width = 0;
-    int height = 0;
-    int colours = 0;           // 16, 4 or 2
-    uint32_t palette[16] = {}; // 0xRRGGBB of colour number n
-    std::vector<uint8_t> pixels;
-};
 
 // The screen last opened. It stays readable after closegraph (until the next
 // initgraph) so the platform can still show or save the final picture.

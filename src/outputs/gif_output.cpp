@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "framebuffer.h"
 #include "gif_recorder.h"
-#include "graphics.h"
 #include "orbit_tap.h"
 #include "output_file.h"
 #include "trace.h"

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "graphics.h"
+#include "framebuffer.h"
 #include "inspector.h"
 #include "output_file.h"
 #include "png_file.h"

@@ -1,6 +1,6 @@
 #include "orbit_csv_output.h"
 
-#include "graphics.h"
+#include "framebuffer.h"
 #include "orbit_csv.h"
 #include "output_file.h"
 #include "trace.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "graphics.h"
+#include "framebuffer.h"
 #include "rgb_image.h"
 
 // Each writes the whole picture to file, which is left open. False with

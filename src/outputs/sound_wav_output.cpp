@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics.h"
+#include "framebuffer.h"
 #include "orbit_tap.h"
 #include "output_file.h"
 #include "sound.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "framebuffer.h"
 #include "gif_lzw.h"
-#include "graphics.h"
 
 struct GifFileType;
 

@@ -9,8 +9,8 @@
 #include <emscripten.h>
 
 #include "browser_keymap.h"
-#include "graphics.h"
-#include "rgb_image.h"
+#include "framebuffer.h"
+#include "rgb_pixels.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // has another shape.
 #include "backend.h"
 
-#include "graphics.h"
+#include "framebuffer.h"
 #include "keymap.h"
-#include "rgb_image.h"
+#include "rgb_pixels.h"
 #include "x11_errors.h"
 
 #include <SDL.h>
