@@ -26,22 +26,34 @@
   const defaultStep = -9; // the step 2^-9 the program starts with
   const countLimit = 1e9; // the key script's largest count
   const decimal = /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/;
-  const wholeIn = (low, high) => (text) => /^-?\d{1,16}$/.test(text) &&
-    Number(text) >= low && Number(text) <= high;
+
+  // A number as the address and the program's arguments write it: the
+  // shortest text that reads back as that double, its exponent without "+"
+  // (which an address would read as a space), and -0 kept.
+  const numberWritten = (x) => (Object.is(x, -0) ? '-0' : String(x).replace('e+', 'e'));
+
+  // Each parameter's reader gives the value as the page passes it on, or
+  // null for one it does not understand. Numbers are passed on as numbers
+  // written anew, so the program never sees "00000001".
+  const whole = (low, high) => (text) => (/^-?\d{1,16}$/.test(text) &&
+    Number(text) >= low && Number(text) <= high ? numberWritten(Number(text)) : null);
+  const one = (...values) => (text) => (values.includes(text) ? text : null);
   const parameters = {
-    adapter: (v) => !svgaBuild && ['vga', 'ega', 'cga'].includes(v),
-    keys: () => true, // the program reads it, and says what is wrong with it
-    rate: wholeIn(1, 1000000),
-    inspector: (v) => v === '',
-    sound: (v) => v === '',
+    adapter: (v) => (svgaBuild ? null : one('vga', 'ega', 'cga')(v)),
+    keys: (v) => v, // the program reads it, and says what is wrong with it
+    rate: whole(1, 1000000),
+    inspector: one(''),
+    sound: one(''),
     c: (v) => {
       const parts = v.split(',');
-      return parts.length === 2 && parts.every((p) => decimal.test(p) && Number.isFinite(Number(p)));
+      if (parts.length !== 2 || !parts.every((p) => decimal.test(p) && Number.isFinite(Number(p))))
+        return null;
+      return parts.map((p) => numberWritten(Number(p))).join(',');
     },
-    st: wholeIn(-25, -5),
-    mode: (v) => v === 'auto' || v === 'manual',
-    trail: (v) => v === 'lines' || v === 'points',
-    n: wholeIn(0, 1e15),
+    st: whole(-25, -5),
+    mode: one('auto', 'manual'),
+    trail: one('lines', 'points'),
+    n: whole(0, 1e15),
   };
 
   // The parameters that suit, and a line naming those that do not.
@@ -50,9 +62,11 @@
     const ignored = [];
     for (const [name, value] of new URLSearchParams(search)) {
       const shown = (name + (value ? '=' + value : '')).slice(0, 40);
-      if (!Object.prototype.hasOwnProperty.call(parameters, name)) ignored.push(`${shown} (unknown)`);
-      else if (!parameters[name](value)) ignored.push(`${shown} (not understood)`);
-      else wanted[name] = value;
+      const known = Object.prototype.hasOwnProperty.call(parameters, name);
+      const read = known ? parameters[name](value) : null;
+      if (!known) ignored.push(`${shown} (unknown)`);
+      else if (read === null) ignored.push(`${shown} (not understood)`);
+      else wanted[name] = read;
     }
     return { wanted, note: ignored.length ? `Ignored in the address: ${ignored.join(', ')}.` : '' };
   }
@@ -110,7 +124,7 @@
     if (!svgaBuild && adapter.value !== 'vga') parts.push('adapter=' + adapter.value);
     if (!view.hidden) parts.push('inspector');
     if (soundOn.checked) parts.push('sound');
-    parts.push(`c=${s.re},${s.im}`, `st=${Math.round(Math.log2(s.step))}`);
+    parts.push(`c=${numberWritten(s.re)},${numberWritten(s.im)}`, `st=${Math.round(Math.log2(s.step))}`);
     if (s.automatic) parts.push('mode=auto');
     if (!s.lines) parts.push('trail=points');
     if (s.pace) parts.push('rate=' + s.pace);
@@ -586,8 +600,11 @@
       program = module;
       stateBuffer = program._malloc(8 * 9 + 160); // the doubles, then the cycle's line
       const argv = program._malloc(4 * (args.length + 1));
+      // Each allocation may grow the memory, which replaces its views:
+      // the view is taken after it.
       args.forEach((arg, i) => {
-        program.HEAPU32[(argv >> 2) + i] = program.allocateUTF8(arg);
+        const text = program.allocateUTF8(arg);
+        program.HEAPU32[(argv >> 2) + i] = text;
       });
       program.HEAPU32[(argv >> 2) + args.length] = 0;
       return program.ccall('velmiran_page_run', 'number', ['number', 'number'],
