@@ -2,10 +2,12 @@
 // automatic steps per second at 640 x 480 (native headless and the page in
 // headless Chromium, paired runs, medians), the same with the inspector
 // beside the screen, the inspector's way from a new c to its whole Julia
-// set, the first screen after the page's load, and the page's size.
+// set, the first screen after the page's load, a long key script in the
+// address played through, and the page's size.
 // Usage: node bench/web.mjs BUILD WEB_BUILD
 import { spawnSync } from 'node:child_process';
-import { statSync } from 'node:fs';
+import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { launch } from '../web/test/harness.mjs';
@@ -18,9 +20,13 @@ const points = { converging: 'Home*8 PgUp*4', chaotic: 'Home*31 Left*28' };
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 
+// A long script goes through a key file: an argument holds at most 128 KB.
+const keysDir = mkdtempSync(join(tmpdir(), 'velmiran-bench-'));
 function nativeSeconds(keys) {
+  const keysFile = join(keysDir, 'keys');
+  writeFileSync(keysFile, keys);
   const start = process.hrtime.bigint();
-  spawnSync(join(build, 'velmiran'), ['--headless', '--keys', keys]);
+  spawnSync(join(build, 'velmiran'), ['--headless', '--keys-file', keysFile]);
   return Number(process.hrtime.bigint() - start) / 1e9;
 }
 
@@ -58,6 +64,22 @@ for (const [point, moves] of Object.entries(points)) {
   }
   rows.push([`steps/s automatic, ${point}`, median(native).toFixed(0), median(web).toFixed(0),
     `${(100 * median(ratios)).toFixed(0)} %`]);
+}
+
+// A long key script in the address, each token a switch of mode and a short
+// wait: the whole run, from the program's start to its end after the script
+// (the page's clock; natively the process's), in pairs.
+const scripts = [];
+for (const tokens of [10000, 30000]) {
+  const keys = `${Array(tokens).fill('A wait:10').join(' ')} Esc`;
+  const native = [], web = [], ratios = [];
+  for (let i = 0; i < runs; i++) {
+    native.push(nativeSeconds(keys));
+    web.push((await pageSeconds(page, keys)).seconds);
+    ratios.push(web[i] / native[i]);
+  }
+  scripts.push([`${tokens} \`A wait:10\` tokens in the address, played through (s)`,
+    median(native).toFixed(2), median(web).toFixed(2), `${median(ratios).toFixed(1)} x`]);
 }
 
 // Automatic mode with the inspector open against without, in pairs.
@@ -133,10 +155,11 @@ for (let i = 0; i < runs; i++) {
   zoomed.gap.push(measured.gap);
 }
 await browser.close();
+rmSync(keysDir, { recursive: true, force: true });
 
 console.log('\n| figure (640 x 480) | native, headless | browser (headless Chromium) | browser / native |');
 console.log('|---|---|---|---|');
-for (const row of rows) console.log(`| ${row.join(' | ')} |`);
+for (const row of [...rows, ...scripts]) console.log(`| ${row.join(' | ')} |`);
 console.log(`| first screen after the page's load (ms) | | ${median(firstFrames).toFixed(0)} | |`);
 for (const program of ['velmiran', 'velmiran-svga'])
   console.log(`| ${program}.html (KB) | | ${(statSync(join(webBuild, program + '.html')).size / 1024).toFixed(0)} | |`);

@@ -8,6 +8,8 @@
 
 #include <emscripten.h>
 
+#include <string>
+
 #include "browser_keymap.h"
 #include "framebuffer.h"
 #include "rgb_pixels.h"
@@ -20,6 +22,12 @@ struct Shown {
 
 Shown shown;
 bool came = false; // an input was delivered since the wait began
+
+// The title changes with every mode switch, thousands of times in a long key
+// script: each change costs the page a round to the browser's own window, so
+// it is set once a frame shows it or the program waits.
+std::string title_to_set;
+bool title_changed = false;
 
 void deliver(const Input& input) {
     came = true;
@@ -47,8 +55,15 @@ EM_JS(bool, js_show_view,
       (const uint32_t* pixels, int width, int height, const RgbClip* parts, int count),
       { return Module.velmiran.showView(pixels, width, height, parts, count); });
 
+void set_changed_title(void) {
+    if (!title_changed) return;
+    title_changed = false;
+    js_set_title(title_to_set.c_str());
+}
+
 bool browser_open(const BackendOptions& options, std::string* error) {
     shown = Shown{};
+    title_changed = false;
     if (js_open(options.title)) return true;
     *error = "the page has no canvas";
     return false;
@@ -60,6 +75,7 @@ void browser_show(const Framebuffer& screen) {
     shown.width = screen.width;
     shown.height = screen.height;
     js_show(screen.pixels.data(), screen.width, screen.height, screen.palette);
+    set_changed_title();
     js_yield();
 }
 
@@ -67,6 +83,7 @@ void browser_show(const Framebuffer& screen) {
 void browser_poll(void) {}
 
 bool browser_wait(int timeout_ms) {
+    set_changed_title();
     came = false;
     js_wait(timeout_ms);
     return came;
@@ -74,9 +91,15 @@ bool browser_wait(int timeout_ms) {
 
 void browser_bell(int count) { js_bell(count); }
 
-void browser_set_title(const char* title) { js_set_title(title); }
+void browser_set_title(const char* title) {
+    title_to_set = title;
+    title_changed = true;
+}
 
-void browser_close(void) { js_close(); }
+void browser_close(void) {
+    set_changed_title();
+    js_close();
+}
 
 // The inspector on the page's second canvas, which the page shows beside the
 // screen; the page converts the parts that changed.
