@@ -63,6 +63,7 @@ void double_orbit_follow(DoubleOrbit& orbit, double z_re, double z_im, int colum
     }
     orbit.parted = true;
     orbit.part_step = orbit.n + 1;
+    orbit.part_by = std::hypot(re - z_re, im - z_im);
     take(orbit, re, im);
 }
 

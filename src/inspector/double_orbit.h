@@ -22,6 +22,7 @@ struct DoubleOrbit {
     uint64_t n = 0;
     bool parted = false; // its stored orbit differs from the exact one
     uint64_t part_step = 0;
+    double part_by = 0; // how far from the exact orbit's point it stored that step's
     bool escaped = false;
     uint64_t escape_step = 0;
     // z of the newest steps since it parted, step k at k % double_orbit_trail

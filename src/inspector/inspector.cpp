@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "nucleus.h"
 #include "projection.h"
 #include "step_shown.h"
+#include "words.h"
 
 #ifndef VELMIRAN_INSPECTOR_FONT
 #define VELMIRAN_INSPECTOR_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"
@@ -38,6 +40,7 @@ constexpr uint32_t frame_colour = 0x505868;
 constexpr uint32_t text_colour = 0xd0d4dc;
 constexpr uint32_t label_colour = 0x9098a8;
 constexpr uint32_t old_point_colour = 0x7080a8;
+constexpr uint32_t centre_colour = 0xffd24a;
 
 int samples_kept(const Inspector& in) {
     return static_cast<int>(std::min<uint64_t>(in.kept, inspector_history));
@@ -55,6 +58,21 @@ void mark_point(RgbImage& picture, const RgbClip& clip, double x, double y, uint
             if (r >= 2.5 && r < 4.5) rgb_blend(picture, px, py, rgb, 255);
             else if ((r >= 1.5 && r < 2.5) || (r >= 4.5 && r < 5.5))
                 rgb_blend(picture, px, py, 0, 160);
+        }
+}
+
+// A cross with a dark edge, for the centre of c's component, inside clip.
+void mark_centre(RgbImage& picture, const RgbClip& clip, double x, double y, uint32_t rgb) {
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            const int px = static_cast<int>(x) + dx, py = static_cast<int>(y) + dy;
+            if (px < clip.x || px >= clip.x + clip.width || py < clip.y ||
+                py >= clip.y + clip.height)
+                continue;
+            const int along = std::max(std::abs(dx), std::abs(dy)),
+                      across = std::min(std::abs(dx), std::abs(dy));
+            if (across == 0 && along <= 5) rgb_blend(picture, px, py, rgb, 255);
+            else if (across <= 1 && along <= 6) rgb_blend(picture, px, py, 0, 160);
         }
 }
 
@@ -138,12 +156,6 @@ void draw_caption(Inspector& in) {
     text_draw(in.picture, in.font, julia_x, caption_y, caption, label_colour);
 }
 
-// Enough decimals to tell the panel's two edges apart.
-int decimals_for(double span) {
-    if (!(span > 0) || !std::isfinite(span)) return 1;
-    return std::clamp(static_cast<int>(std::ceil(-std::log10(span))) + 2, 1, 17);
-}
-
 // Text with a dark box under it, readable on any shade.
 void label_on_box(Inspector& in, int x, int y, const char* text) {
     const int w = text_width(in.font, text) + 6, h = in.font.line_height + 2;
@@ -161,31 +173,40 @@ double round_length(double most) {
     return power;
 }
 
-// The period of the hyperbolic component c lies in: where the orbit is
-// attracted to a cycle.
-bool component_period(const InspectorReading& r, uint64_t* period) {
-    if (!r.fed || !r.cycle_known || r.cycle.kind != CycleKind::attracting) return false;
-    *period = r.cycle.period;
-    return true;
+// The period beside c's mark: of the hyperbolic component c lies in, where
+// the orbit is attracted to a cycle, or of the parabolic cycle at a root.
+uint64_t labelled_period(const InspectorReading& r) {
+    const bool named =
+        r.cycle.kind == CycleKind::attracting || r.cycle.kind == CycleKind::parabolic;
+    return r.fed && r.cycle_known && named ? r.cycle.period : 0;
+}
+
+// The plane pixel of point re + im i.
+double plane_px(const JuliaImage& plane, double re) {
+    return plane_x + (re - plane.left) / plane.step;
+}
+double plane_py(const JuliaImage& plane, double im) {
+    return plane_y + (plane.top - im) / plane.step;
 }
 
 // The parameter plane with c marked, the period of its component beside it
 // and a scale bar; drawn again only when one of them changed. True then.
 bool draw_plane(Inspector& in, const InspectorReading& r) {
     const JuliaImage& plane = in.plane.image;
-    uint64_t period = 0;
-    component_period(r, &period);
+    const uint64_t period = labelled_period(r);
+    const bool parabolic = period && r.cycle.kind == CycleKind::parabolic;
     const bool same = in.drawn_plane_block == in.plane.block &&
                       in.drawn_plane_done == in.plane.done && in.drawn_plane_c_re == in.c_re &&
                       in.drawn_plane_c_im == in.c_im && in.drawn_plane_period == period &&
-                      in.drawn_plane_left == plane.left && in.drawn_plane_top == plane.top &&
-                      in.drawn_plane_step == plane.step;
+                      in.drawn_plane_parabolic == parabolic && in.drawn_plane_left == plane.left &&
+                      in.drawn_plane_top == plane.top && in.drawn_plane_step == plane.step;
     if (same) return false;
     in.drawn_plane_block = in.plane.block;
     in.drawn_plane_done = in.plane.done;
     in.drawn_plane_c_re = in.c_re;
     in.drawn_plane_c_im = in.c_im;
     in.drawn_plane_period = period;
+    in.drawn_plane_parabolic = parabolic;
     in.drawn_plane_left = plane.left;
     in.drawn_plane_top = plane.top;
     in.drawn_plane_step = plane.step;
@@ -195,15 +216,18 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
             &plane.rgb[static_cast<size_t>(y) * plane.size], plane.size,
             &in.picture.pixels[static_cast<size_t>(y + plane_y) * in.picture.width + plane_x]);
     const RgbClip panel{plane_x, plane_y, plane.size, plane.size};
+    if (r.centre_known)
+        mark_centre(in.picture, panel, plane_px(plane, r.centre_re), plane_py(plane, r.centre_im),
+                    centre_colour);
     if (in.fed) {
-        const double x = plane_x + (in.c_re - plane.left) / plane.step,
-                     y = plane_y + (plane.top - in.c_im) / plane.step;
+        const double x = plane_px(plane, in.c_re), y = plane_py(plane, in.c_im);
         if (x >= panel.x && x < panel.x + panel.width && y >= panel.y &&
             y < panel.y + panel.height) {
             mark_point(in.picture, panel, x, y, 0xFFFFFF);
             if (period) {
-                char text[32];
-                std::snprintf(text, sizeof text, "period %" PRIu64, period);
+                char text[40];
+                std::snprintf(text, sizeof text, "period %" PRIu64 "%s", period,
+                              parabolic ? ", parabolic" : "");
                 // right of the mark, or left of it near the panel's right edge
                 const int w = text_width(in.font, text) + 6;
                 const int lx = x + 10 + w < panel.x + panel.width ? static_cast<int>(x) + 10
@@ -223,10 +247,12 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
     char text[128];
     std::snprintf(text, sizeof text, "%g", length);
     label_on_box(in, bx, by - 8 - in.font.line_height, text);
-    const int digits = decimals_for(width) + 1;
-    std::snprintf(text, sizeof text, "parameter plane about %+.*f %+.*fi, %.3g wide%s", digits,
-                  plane.left + width / 2, digits, plane.top - width / 2, width,
-                  julia_whole(in.plane) ? "" : ", refining");
+    // to a tenth of a pixel's side
+    std::snprintf(
+        text, sizeof text, "parameter plane about %s, %.3g wide%s",
+        words_complex_rounded(plane.left + width / 2, plane.top - width / 2, plane.step * 10)
+            .c_str(),
+        width, julia_whole(in.plane) ? "" : ", refining");
     text_draw(in.picture, in.font, plane_x, caption_y, text, label_colour);
     return true;
 }
@@ -306,21 +332,22 @@ void draw_magnified_edges(Inspector& in, const Projection& view, bool with_doubl
                  right = view.re0 + (w / 2.0) / view.scale;
     const double top = view.im0 + (view.y0 - y) / view.scale,
                  bottom = view.im0 - (y + h - view.y0) / view.scale;
-    const int re_digits = decimals_for(right - left), im_digits = decimals_for(top - bottom);
-    char label[64];
     const int below = y + h + 2;
-    std::snprintf(label, sizeof label, "%.*f", re_digits, left);
-    text_draw(in.picture, in.font, x, below, label, label_colour);
-    std::snprintf(label, sizeof label, "%.*f", re_digits, right);
-    text_draw(in.picture, in.font, x + w - text_width(in.font, label), below, label, label_colour);
-    std::snprintf(label, sizeof label, "%.*fi", im_digits, top);
-    text_draw(in.picture, in.font, x + 4, y + 3, label, label_colour);
-    std::snprintf(label, sizeof label, "%.*fi", im_digits, bottom);
-    text_draw(in.picture, in.font, x + 4, y + h - 3 - in.font.line_height, label, label_colour);
-    std::snprintf(label, sizeof label, "the last %d points%s", samples_kept(in),
-                  with_double ? " (faded: in double)" : "");
-    text_draw(in.picture, in.font, x + (w - text_width(in.font, label)) / 2, below, label,
+    std::string label = words_rounded(left, right - left);
+    text_draw(in.picture, in.font, x, below, label.c_str(), label_colour);
+    label = words_rounded(right, right - left);
+    text_draw(in.picture, in.font, x + w - text_width(in.font, label.c_str()), below, label.c_str(),
               label_colour);
+    label = words_rounded(top, top - bottom) + "i";
+    text_draw(in.picture, in.font, x + 4, y + 3, label.c_str(), label_colour);
+    label = words_rounded(bottom, top - bottom) + "i";
+    text_draw(in.picture, in.font, x + 4, y + h - 3 - in.font.line_height, label.c_str(),
+              label_colour);
+    const int kept = samples_kept(in);
+    label = kept == 1 ? "the last point" : "the last " + std::to_string(kept) + " points";
+    if (with_double) label += " (faded: in double)";
+    text_draw(in.picture, in.font, x + (w - text_width(in.font, label.c_str())) / 2, below,
+              label.c_str(), label_colour);
 }
 
 // The orbit magnified, in layers from the bottom up: the old points, the
@@ -346,6 +373,9 @@ void draw_magnified(Inspector& in) {
     draw_magnified_edges(in, view, with_double);
 }
 
+// v as stored, after a blank where a minus sign would go.
+std::string signed_column(double v) { return (std::signbit(v + 0.0) ? "" : " ") + words_exact(v); }
+
 void draw_numbers(Inspector& in, const InspectorReading& r) {
     const int x = numbers_x, line = in.font.line_height;
     int y = numbers_y;
@@ -359,11 +389,9 @@ void draw_numbers(Inspector& in, const InspectorReading& r) {
         say(text_colour);
         return;
     }
-    std::snprintf(text, sizeof text, "c = %+.17g %+.17gi", r.c_re, r.c_im);
+    std::snprintf(text, sizeof text, "c = %s, step %" PRIu64, words_complex(r.c_re, r.c_im).c_str(),
+                  r.step);
     say(text_colour);
-    std::snprintf(text, sizeof text, "step %" PRIu64, r.step);
-    say(text_colour);
-    y += line / 2;
     std::snprintf(text, sizeof text, "  %10s  %-24s%-24s%s", "n", "re z_n", "im z_n", "|z_n|");
     say(label_colour);
     const int rows = std::min(samples_kept(in), inspector_trail);
@@ -371,17 +399,28 @@ void draw_numbers(Inspector& in, const InspectorReading& r) {
         const OrbitPoint& z = inspector_point(in, k);
         rgb_fill(in.picture, x, y + line / 2 - 4, 8, 8, in.trail_rgb[inspector_trail - 1 - k]);
         rgb_frame(in.picture, x, y + line / 2 - 4, 8, 8, frame_colour);
-        // z_n exactly as stored (17 digits tell any two doubles apart), |z_n| to 12
-        std::snprintf(text, sizeof text, "  %10" PRIu64 "  %-+24.17g%-+24.17g%.12g",
-                      in.newest_n - static_cast<uint64_t>(k), z.re, z.im, std::hypot(z.re, z.im));
+        // z_n exactly as stored, the signs in a column of their own; |z_n| to 12
+        std::snprintf(text, sizeof text, "  %10" PRIu64 "  %-24s%-24s%.12g",
+                      in.newest_n - static_cast<uint64_t>(k), signed_column(z.re).c_str(),
+                      signed_column(z.im).c_str(), std::hypot(z.re, z.im));
         say(text_colour);
     }
-    y += line / 2 + (inspector_trail - rows) * line;
+    y += (inspector_trail - rows) * line;
     if (r.escaped) std::snprintf(text, sizeof text, "escape: at step %" PRIu64, r.escape_step);
     else std::snprintf(text, sizeof text, "escape: none so far");
     say(text_colour);
     inspector_cycle_text(r, text, sizeof text);
     say(text_colour);
+    // a line each whether or not they hold anything, so that the rest stays put
+    if (inspector_multiplier_text(r, text, sizeof text)) say(text_colour);
+    else y += line;
+    if (r.centre_known) {
+        std::snprintf(text, sizeof text, "centre of its component: %s",
+                      words_complex(r.centre_re, r.centre_im).c_str());
+        say(text_colour);
+    } else {
+        y += line;
+    }
     if (r.double_known) {
         inspector_double_text(r, text, sizeof text);
         say(text_colour);
@@ -557,11 +596,19 @@ InspectorReading inspector_read(const Inspector& in) {
             }
             r.cycle_known = cycle_estimate(points, kept, in.newest_n, &r.cycle);
         }
+        if (r.cycle_known) {
+            const OrbitPoint& newest = inspector_point(in, 0);
+            cycle_name(&r.cycle, {newest.re, newest.im}, in.c_re, in.c_im);
+        }
+        if (r.cycle_known && r.cycle.kind == CycleKind::attracting)
+            r.centre_known =
+                nucleus_find(in.c_re, in.c_im, r.cycle.period, &r.centre_re, &r.centre_im);
     }
     const DoubleOrbit& d = in.double_orbit;
     r.double_known = d.started;
     r.parted = d.parted;
     r.part_step = d.part_step;
+    r.part_by = d.part_by;
     r.double_escaped = d.escaped;
     r.double_escape_step = d.escape_step;
     r.double_step = d.n;
@@ -621,36 +668,63 @@ void inspector_settle(Inspector& in) {
     in.changed = false;
 }
 
-// The two orbits' escapes, and where the double one parts.
+// Where the double orbit parted, where it is now, and the two orbits' escapes.
 void inspector_double_text(const InspectorReading& r, char* text, size_t size) {
-    char exact[48] = "none so far";
-    if (r.escaped) std::snprintf(exact, sizeof exact, "%" PRIu64, r.escape_step);
-    const int used =
-        r.parted ? std::snprintf(text, size, "double: parts at step %" PRIu64 ", ", r.part_step)
-                 : std::snprintf(text, size, "double: the same orbit");
-    char* rest = text + used;
-    const size_t left = size - static_cast<size_t>(used);
+    std::string line = "double: never parted";
+    if (r.parted)
+        line = "double: parted at step " + std::to_string(r.part_step) + " (by " +
+               words_brief(r.part_by) + ")";
+    const std::string exact = r.escaped ? std::to_string(r.escape_step) : "none so far";
     if (r.double_escaped && r.escaped && r.double_escape_step == r.escape_step)
-        std::snprintf(rest, left, "%sescapes at the same step", r.parted ? "" : ", ");
+        line += ", escapes at the same step";
     else if (r.double_escaped)
-        std::snprintf(rest, left, "%sescapes at step %" PRIu64 " (exact: %s)", r.parted ? "" : ", ",
-                      r.double_escape_step, exact);
+        line +=
+            ", escapes at step " + std::to_string(r.double_escape_step) + " (exact: " + exact + ")";
     else if (r.escaped)
-        std::snprintf(rest, left, "%snot out by step %" PRIu64 " (exact: %s)", r.parted ? "" : ", ",
-                      r.double_step, exact);
-    else if (r.parted && r.apart_known) std::snprintf(rest, left, "now %.3g apart", r.apart);
-    else if (r.parted) std::snprintf(rest, left, "catching up");
-    else std::snprintf(rest, left, " so far");
+        line += ", not out by step " + std::to_string(r.double_step) + " (exact: " + exact + ")";
+    else if (r.parted && r.apart_known && r.apart == 0) line += ", back on the same cycle";
+    else if (r.parted && r.apart_known) line += ", still apart by " + words_brief(r.apart);
+    else if (r.parted) line += ", catching up";
+    std::snprintf(text, size, "%s", line.c_str());
 }
+
+namespace {
+
+// The multiplier to five digits of its modulus, without a part that rounds to 0.
+std::string multiplier_words(const Cycle& cycle) {
+    const double span = cycle.multiplier * 1e-3;
+    const std::string re = words_rounded(cycle.multiplier_re, span),
+                      im = words_rounded(std::fabs(cycle.multiplier_im), span);
+    if (im == "0") return re;
+    const std::string sign = cycle.multiplier_im < 0 ? "-" : "";
+    if (re == "0") return sign + im + "i";
+    return re + (sign.empty() ? " + " : " - ") + im + "i";
+}
+
+} // namespace
 
 void inspector_cycle_text(const InspectorReading& r, char* text, size_t size) {
     const Cycle& cycle = r.cycle;
-    if (r.escaped) std::snprintf(text, size, "cycle: none, the orbit escaped");
-    else if (!r.cycle_known) std::snprintf(text, size, "cycle: none found yet");
-    else if (cycle.estimated)
-        std::snprintf(text, size, "cycle: period %" PRIu64 " (estimated), |multiplier| ≈ %.6g, %s",
-                      cycle.period, cycle.multiplier, cycle_kind_name(cycle.kind));
-    else
-        std::snprintf(text, size, "cycle: period %" PRIu64 ", |multiplier| %.6g, %s", cycle.period,
-                      cycle.multiplier, cycle_kind_name(cycle.kind));
+    if (r.escaped) {
+        std::snprintf(text, size, "cycle: none, the orbit escaped");
+        return;
+    }
+    if (!r.cycle_known) {
+        std::snprintf(text, size, "cycle: none found yet");
+        return;
+    }
+    char rotation[48] = "";
+    if (cycle.kind == CycleKind::parabolic)
+        std::snprintf(rotation, sizeof rotation, ", %" PRIu64 "/%" PRIu64, cycle.rotation,
+                      cycle.rotation_of);
+    std::snprintf(text, size, "cycle: period %" PRIu64 "%s, multiplier %s%s, %s%s", cycle.period,
+                  cycle.estimated ? " (estimated)" : "", cycle.estimated ? "≈ " : "",
+                  multiplier_words(cycle).c_str(), cycle_kind_name(cycle.kind), rotation);
+}
+
+bool inspector_multiplier_text(const InspectorReading& r, char* text, size_t size) {
+    if (r.escaped || !r.cycle_known) return false;
+    std::snprintf(text, size, "  |multiplier| %s%.6g, at %.6g turns", r.cycle.estimated ? "≈ " : "",
+                  r.cycle.multiplier, r.cycle.angle);
+    return true;
 }

@@ -71,6 +71,7 @@ struct Inspector {
     int drawn_plane_block = -1, drawn_plane_done = -1;
     double drawn_plane_c_re = 0, drawn_plane_c_im = 0;
     uint64_t drawn_plane_period = 0;
+    bool drawn_plane_parabolic = false;
     double drawn_plane_left = 0, drawn_plane_top = 0, drawn_plane_step = 0;
     // The parts of the picture the last draw changed; a count of 0: all of it.
     RgbClip changed_parts[4] = {};
@@ -84,11 +85,14 @@ struct InspectorReading {
     uint64_t step;
     bool escaped;
     uint64_t escape_step;
-    bool cycle_known; // exact, else estimated from the newest points
-    Cycle cycle;
+    bool cycle_known;  // exact, else estimated from the newest points
+    Cycle cycle;       // named as the theory names it (cycle_name)
+    bool centre_known; // an attracting cycle: the centre of its component
+    double centre_re, centre_im;
     bool double_known; // followed from the restart, on a known mapping
     bool parted;
     uint64_t part_step;
+    double part_by; // how far apart the two orbits' points of that step lie
     bool double_escaped;
     uint64_t double_escape_step;
     uint64_t double_step; // the step it has reached
@@ -135,6 +139,9 @@ void inspector_settle(Inspector& inspector);
 // inspector that draws nothing (one never opened).
 void inspector_run_on(Inspector& inspector);
 InspectorReading inspector_read(const Inspector& inspector);
-// The lines the picture writes about the cycle and the double orbit.
+// The lines the picture writes about the cycle ("cycle: period 1
+// (estimated), multiplier ≈ -1, parabolic, 1/2"), its multiplier's modulus
+// and angle (false: no cycle, no line) and the double orbit.
 void inspector_cycle_text(const InspectorReading& reading, char* text, size_t size);
+bool inspector_multiplier_text(const InspectorReading& reading, char* text, size_t size);
 void inspector_double_text(const InspectorReading& reading, char* text, size_t size);

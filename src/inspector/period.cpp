@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numeric>
 
 namespace {
 
@@ -39,13 +41,26 @@ void add_points(const CyclePoint* z, size_t count, CycleProduct* product) {
     }
 }
 
-Cycle make_cycle(uint64_t period, const CycleProduct& product, CycleKind kind, bool estimated) {
+// The argument of re + im i in turns, in [0, 1).
+double turns_of(double re, double im) {
+    const double turns = std::atan2(im, re) / (2 * M_PI);
+    return turns < 0 ? std::min(turns + 1, std::nextafter(1.0, 0.0)) : turns;
+}
+
+Cycle make_cycle(uint64_t period, const CycleProduct& product, CycleKind kind, bool estimated,
+                 double uncertainty) {
+    const double re = std::ldexp(product.re, product.exponent),
+                 im = std::ldexp(product.im, product.exponent);
     return Cycle{period,
                  std::exp(product.log_modulus),
-                 std::ldexp(product.re, product.exponent),
-                 std::ldexp(product.im, product.exponent),
+                 re,
+                 im,
+                 turns_of(product.re, product.im),
                  kind,
-                 estimated};
+                 estimated,
+                 uncertainty,
+                 0,
+                 0};
 }
 
 void confirm(CycleSearch& search) {
@@ -111,14 +126,16 @@ const char* cycle_kind_name(CycleKind kind) {
     case CycleKind::attracting: return "attracting";
     case CycleKind::indifferent: return "indifferent";
     case CycleKind::repelling: return "repelling";
+    case CycleKind::parabolic: return "parabolic";
     }
     return "";
 }
 
 bool cycle_found(const CycleSearch& search, Cycle* cycle) {
     if (!search.confirmed) return false;
-    *cycle = make_cycle(search.true_period, search.multiplier,
-                        cycle_kind(std::exp(search.multiplier.log_modulus)), false);
+    *cycle =
+        make_cycle(search.true_period, search.multiplier,
+                   cycle_kind(std::exp(search.multiplier.log_modulus)), false, cycle_indifference);
     return true;
 }
 
@@ -207,6 +224,82 @@ bool cycle_estimate(const CyclePoint* points, int count, uint64_t steps, Cycle* 
     const CycleKind kind = modulus < std::exp(-margin)  ? CycleKind::attracting
                            : modulus > std::exp(margin) ? CycleKind::repelling
                                                         : CycleKind::indifferent;
-    *cycle = make_cycle(static_cast<uint64_t>(best), product, kind, true);
+    *cycle = make_cycle(static_cast<uint64_t>(best), product, kind, true, margin);
     return true;
+}
+
+namespace {
+
+// Rounds of Newton's method: at a parabolic cycle of multiplier 1 the root is
+// double and each round only halves the distance, from about 1e-2 down to
+// where rounding stops it, 1e-8.
+constexpr int newton_rounds = 96;
+
+// f^p(z) and its derivative prod 2 z_k.
+std::complex<double> iterate(std::complex<double> z, std::complex<double> c, uint64_t p,
+                             std::complex<double>* derivative) {
+    *derivative = 1;
+    for (uint64_t k = 0; k < p; ++k) {
+        *derivative *= 2.0 * z;
+        z = z * z + c;
+    }
+    return z;
+}
+
+bool finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+} // namespace
+
+bool cycle_newton(double c_re, double c_im, uint64_t p, CyclePoint* point, double* multiplier_re,
+                  double* multiplier_im) {
+    const std::complex<double> c(c_re, c_im);
+    std::complex<double> z(point->re, point->im), derivative, best = z;
+    double best_miss = INFINITY;
+    // Rounding ends the walk to a double root in noise: the point that came
+    // back nearest is the one kept.
+    for (int round = 0; round < newton_rounds; ++round) {
+        const std::complex<double> back = iterate(z, c, p, &derivative);
+        const double miss = std::abs(back - z);
+        if (!std::isfinite(miss)) break;
+        if (miss < best_miss) {
+            best_miss = miss;
+            best = z;
+        }
+        const std::complex<double> change = (back - z) / (derivative - 1.0);
+        if (!finite(change) || std::abs(change) <= 1e-15 * std::max(1.0, std::abs(z))) break;
+        z -= change;
+    }
+    iterate(best, c, p, &derivative);
+    if (!finite(derivative) || !(best_miss <= cycle_blur * std::max(1.0, std::abs(best))))
+        return false;
+    *point = {best.real(), best.imag()};
+    *multiplier_re = derivative.real();
+    *multiplier_im = derivative.imag();
+    return true;
+}
+
+void cycle_name(Cycle* cycle, CyclePoint near, double c_re, double c_im) {
+    if (cycle->kind != CycleKind::indifferent) return;
+    for (uint64_t p = 1; p <= cycle->period; ++p) {
+        if (cycle->period % p) continue;
+        const uint64_t q = cycle->period / p;
+        CyclePoint z = near;
+        double re, im;
+        if (!cycle_newton(c_re, c_im, p, &z, &re, &im)) continue;
+        // q log of the multiplier against 2 pi i r, the log of 1
+        const double turns = turns_of(re, im), arms = std::nearbyint(turns * q);
+        const uint64_t r = static_cast<uint64_t>(arms) % q;
+        const double off =
+            std::hypot(q * std::log(std::hypot(re, im)), 2 * M_PI * (turns * q - arms));
+        if (std::gcd(r, q) != 1 || !(off <= cycle->uncertainty)) continue;
+        cycle->period = p;
+        cycle->multiplier = std::hypot(re, im);
+        cycle->multiplier_re = re;
+        cycle->multiplier_im = im;
+        cycle->angle = turns;
+        cycle->kind = CycleKind::parabolic;
+        cycle->rotation = r;
+        cycle->rotation_of = q;
+        return;
+    }
 }

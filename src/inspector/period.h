@@ -17,12 +17,17 @@
 // Where no exact repeat has come, cycle_estimate reads a period and a
 // multiplier from the recent points instead: the p that brings each point
 // back closest to the one p steps before, over several turns.
+//
+// cycle_name then names an indifferent cycle as the theory does: at the root
+// of a bulb the orbit creeps towards a parabolic p-cycle, turning about it in
+// q arms, and the points show a cycle of period q p with multiplier near 1.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-enum class CycleKind : uint8_t { attracting, indifferent, repelling };
+// parabolic: indifferent with a root of unity for multiplier, as cycle_name finds
+enum class CycleKind : uint8_t { attracting, indifferent, repelling, parabolic };
 
 // |multiplier| within this of 1 counts as indifferent. The stored orbit can
 // only lock into a cycle whose multiplier is that close to 1 when the
@@ -65,8 +70,14 @@ struct Cycle {
     uint64_t period;
     double multiplier;                   // |prod 2 z_k| over the cycle
     double multiplier_re, multiplier_im; // prod 2 z_k itself
+    double angle;                        // its argument in turns, in [0, 1)
     CycleKind kind;
     bool estimated; // read from points near the cycle, not from an exact repeat
+    // How far log |multiplier| may lie from the truth: the estimate's margin,
+    // cycle_indifference for an exact cycle.
+    double uncertainty;
+    // parabolic: the multiplier is e^(2 pi i rotation / rotation_of), in lowest terms
+    uint64_t rotation, rotation_of;
 };
 
 // Brent's cycle detection, one point at a time: the reference point is
@@ -95,3 +106,16 @@ constexpr int cycle_estimate_points =
 // indifferent while 1 lies within what the points' distance from the cycle,
 // judged by how fast they close in on it, and the steps taken leave open.
 bool cycle_estimate(const CyclePoint* points, int count, uint64_t steps, Cycle* cycle);
+
+// An indifferent cycle of period q p whose orbit point near folds, by Newton's
+// method on f^p(z) - z, onto a p-cycle whose multiplier lies within the
+// cycle's uncertainty of a primitive q-th root of unity becomes that p-cycle,
+// parabolic with rotation number r / q (q = 1: the cycle itself, multiplier
+// 1). The smallest such p is taken; any other cycle stays as it is.
+void cycle_name(Cycle* cycle, CyclePoint near, double c_re, double c_im);
+
+// Newton's method on f^p(z) - z, f(z) = z^2 + c, from *z: true with *z a
+// point of a p-cycle and *multiplier_re, *multiplier_im its multiplier when
+// it settles there.
+bool cycle_newton(double c_re, double c_im, uint64_t p, CyclePoint* z, double* multiplier_re,
+                  double* multiplier_im);

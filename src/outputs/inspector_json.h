@@ -1,6 +1,6 @@
 // --inspector-json FILE: what the inspector shows, as numbers, at the end of
-// the run: c, the step, the escape, the cycle, the double orbit and the
-// parameter plane's view, one JSON object.
+// the run: c, the step, the escape, the cycle, the centre of c's component,
+// the double orbit and the parameter plane's view, one JSON object.
 #pragma once
 
 #include <memory>

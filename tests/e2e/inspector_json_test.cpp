@@ -41,34 +41,65 @@ std::string run_json(const std::string& c, const std::string& keys,
     return readfile(path);
 }
 
-TEST(InspectorJson, GivesTheCycleAtTheRootsAndCentresOfTheBulbsAndNoneOffTheSet) {
+TEST(InspectorJson, NamesTheCycleAtTheRootsAndCentresOfTheBulbsAndNoneOffTheSet) {
+    // at a root the parabolic p-cycle the orbit creeps to, its multiplier a
+    // q-th root of unity e^(2 pi i r/q), written r/q; at a centre the
+    // component's own centre
     const struct {
         const char* name;
         const char* c;
         const char* steps;
         const char* period; // null: no cycle
         const char* kind;
+        const char* rotation;
+        double angle; // of the multiplier, in turns
         const char* estimated;
+        const char* centre; // as the title writes it, "~" unchecked; null: none
     } cases[] = {
-        {"root of period 1", "0.25,0", "200000", "1", "\"indifferent\"", "true"},
-        {"root of period 2", "-0.75,0", "200000", "2", "\"indifferent\"", "true"},
-        {"root of period 4", "-1.25,0", "200000", "4", "\"indifferent\"", "true"},
-        {"root of period 3", "-1.75,0", "200000", "3", "\"indifferent\"", "true"},
-        {"centre of period 1", "0,0", "1000", "1", "\"attracting\"", "false"},
-        {"centre of period 2", "-1,0", "1000", "2", "\"attracting\"", "false"},
-        {"centre of period 4", "-1.3107026413368328,0", "1000", "4", "\"attracting\"", "false"},
-        {"centre of period 3", "-1.7548776662466927,0", "1000", "3", "\"attracting\"", "false"},
+        {"root of period 1", "0.25,0", "200000", "1", "\"parabolic\"", "\"0/1\"", 0, "true",
+         nullptr},
+        {"root of period 2", "-0.75,0", "200000", "1", "\"parabolic\"", "\"1/2\"", 0.5, "true",
+         nullptr},
+        {"root of period 4", "-1.25,0", "200000", "2", "\"parabolic\"", "\"1/2\"", 0.5, "true",
+         nullptr},
+        {"root of period 8", "-1.368098939,0", "200000", "4", "\"parabolic\"", "\"1/2\"", 0.5,
+         "true", nullptr},
+        {"root of the 1/3 bulb", "-0.125,0.649519053", "200000", "1", "\"parabolic\"", "\"1/3\"",
+         1 / 3.0, "true", nullptr},
+        {"root of period 3", "-1.75,0", "200000", "3", "\"parabolic\"", "\"0/1\"", 0, "true",
+         nullptr},
+        {"centre of period 1", "0,0", "1000", "1", "\"attracting\"", "null", 0, "false", "0 + 0i"},
+        {"centre of period 2", "-1,0", "1000", "2", "\"attracting\"", "null", -1, "false",
+         "-1 + 0i"},
+        {"centre of period 4", "-1.3107026413368328,0", "1000", "4", "\"attracting\"", "null", -1,
+         "false", "~"},
+        {"centre of period 3", "-1.7548776662466927,0", "1000", "3", "\"attracting\"", "null", -1,
+         "false", "~"},
         {"the rabbit", "-0.12256116687665361,0.74486176661974424", "1000", "3", "\"attracting\"",
-         "false"},
-        {"Misiurewicz point i", "0,1", "1000", "2", "\"repelling\"", "false"},
-        {"off the set", "0.5,0", "1000", nullptr, nullptr, nullptr},
+         "null", -1, "false", "~"},
+        {"Misiurewicz point i", "0,1", "1000", "2", "\"repelling\"", "null", 0.125, "false",
+         nullptr},
+        {"off the set", "0.5,0", "1000", nullptr, nullptr, nullptr, 0, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string json = run_json(c.c, std::string("A wait:") + c.steps);
         ASSERT_EQ(json.substr(0, 2), "{\n");
         ASSERT_EQ(json.substr(json.size() - 2), "}\n");
-        const std::string cycle = field(json, "cycle");
+        const std::string cycle = field(json, "cycle"), centre = field(json, "centre");
+        if (c.centre) {
+            // to the last unit or so of the centre that the case's c is
+            ASSERT_NE(centre, "null");
+            const double re = std::stod(value(centre, "re")), im = std::stod(value(centre, "im"));
+            const std::string given = c.c, given_re = given.substr(0, given.find(','));
+            EXPECT_NEAR(re, std::stod(given_re), 1e-16) << centre;
+            EXPECT_NEAR(im, std::stod(given.substr(given_re.size() + 1)), 1e-16) << centre;
+            if (std::string(c.centre) != "~") {
+                EXPECT_EQ(value(centre, "text"), "\"" + std::string(c.centre) + "\"");
+            }
+        } else {
+            EXPECT_EQ(centre, "null");
+        }
         if (!c.period) {
             EXPECT_EQ(cycle, "null");
             EXPECT_NE(field(json, "escape_step"), "null");
@@ -77,10 +108,26 @@ TEST(InspectorJson, GivesTheCycleAtTheRootsAndCentresOfTheBulbsAndNoneOffTheSet)
         EXPECT_EQ(field(json, "escape_step"), "null");
         EXPECT_EQ(value(cycle, "period"), c.period) << cycle;
         EXPECT_EQ(value(cycle, "kind"), c.kind) << cycle;
+        EXPECT_EQ(value(cycle, "rotation_number"), c.rotation) << cycle;
         EXPECT_EQ(value(cycle, "estimated"), c.estimated) << cycle;
         const double re = std::stod(value(cycle, "re")), im = std::stod(value(cycle, "im"));
-        EXPECT_NEAR(std::hypot(re, im), std::stod(value(cycle, "modulus")), 1e-12) << cycle;
+        const double modulus = std::stod(value(cycle, "modulus"));
+        EXPECT_NEAR(std::hypot(re, im), modulus, 1e-12) << cycle;
+        if (c.angle >= 0) {
+            EXPECT_NEAR(std::stod(value(cycle, "angle_turns")), c.angle, 1e-6) << cycle;
+        }
+        // a parabolic multiplier is e^(2 pi i angle) itself
+        if (std::string(c.kind) == "\"parabolic\"") {
+            EXPECT_NEAR(re, std::cos(2 * M_PI * c.angle), 1e-6) << cycle;
+            EXPECT_NEAR(im, std::sin(2 * M_PI * c.angle), 1e-6) << cycle;
+        }
     }
+}
+
+TEST(InspectorJson, WritesCAsTheTitleDoesBesideItsExactValue) {
+    const std::string c = field(run_json("-0.12256,0.74486", "s"), "c");
+    EXPECT_EQ(c, "{\"re\": -0.12256, \"im\": 0.74486, \"text\": \"-0.12256 + 0.74486i\"}");
+    EXPECT_EQ(field(run_json("0,0", "s"), "c"), "{\"re\": 0, \"im\": 0, \"text\": \"0 + 0i\"}");
 }
 
 TEST(InspectorJson, TellsWhereTheDoubleOrbitPartsAndEscapes) {
@@ -105,15 +152,33 @@ TEST(InspectorJson, TellsWhereTheDoubleOrbitPartsAndEscapes) {
         EXPECT_EQ(field(json, "escape_step"), std::to_string(c.step));
         const std::string orbit = field(json, "double");
         EXPECT_EQ(value(orbit, "escape_step"), std::to_string(c.double_step)) << orbit;
-        const int parts = std::stoi(value(orbit, "part_step"));
+        EXPECT_EQ(value(orbit, "parted"), "true");
+        const int parts = std::stoi(value(orbit, "parted_at_step"));
         EXPECT_GT(parts, 0);
         EXPECT_LT(parts, std::min(c.step, c.double_step));
+        const double by = std::stod(value(orbit, "parted_by"));
+        EXPECT_GT(by, 0);
+        EXPECT_LT(by, 1e-14);
+        EXPECT_EQ(value(orbit, "back_on_the_same_cycle"), "false");
+        EXPECT_EQ(value(orbit, "still_apart_by"), "null");
     }
-    // c = 0: the same orbit in both arithmetics, which never parts
-    const std::string orbit = field(run_json("0,0", "A wait:5000"), "double");
-    EXPECT_EQ(value(orbit, "part_step"), "null");
-    EXPECT_EQ(value(orbit, "escape_step"), "null");
-    EXPECT_EQ(value(orbit, "apart"), "0");
+    // the same orbit in both arithmetics, which never parts; one that parts
+    // and comes back onto the exact cycle; one that stays a few bits away
+    const struct {
+        const char *c, *parted, *back, *apart;
+    } settled[] = {
+        {"0,0", "false", "false", "null"},
+        {"-1.3107026413368328,0", "true", "true", "null"},
+        {"-1.1,0.1", "true", "false", "2.220446049250313e-16"},
+    };
+    for (const auto& c : settled) {
+        SCOPED_TRACE(c.c);
+        const std::string orbit = field(run_json(c.c, "A wait:5000"), "double");
+        EXPECT_EQ(value(orbit, "parted"), c.parted) << orbit;
+        EXPECT_EQ(value(orbit, "back_on_the_same_cycle"), c.back) << orbit;
+        EXPECT_EQ(value(orbit, "still_apart_by"), c.apart) << orbit;
+        EXPECT_EQ(value(orbit, "escape_step"), "null");
+    }
 }
 
 TEST(InspectorJson, GivesTheParameterPlanesViewOnEachScreensFrame) {

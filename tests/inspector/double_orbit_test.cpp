@@ -9,6 +9,7 @@
 #include "inspector.h"
 #include "orbitmath.h"
 #include "test_clock.h"
+#include "words.h"
 
 namespace {
 
@@ -107,9 +108,13 @@ TEST_F(DoubleOrbitTest, EscapesWhereThePlainDoubleOrbitDoes) {
         EXPECT_EQ(r.double_escape_step, c.double_step);
         char text[160];
         inspector_double_text(r, text, sizeof text);
-        EXPECT_EQ(std::string(text), "double: parts at step " + std::to_string(r.part_step) +
-                                         ", escapes at step " + std::to_string(c.double_step) +
+        EXPECT_EQ(std::string(text), "double: parted at step " + std::to_string(r.part_step) +
+                                         " (by " + words_brief(r.part_by) + "), escapes at step " +
+                                         std::to_string(c.double_step) +
                                          " (exact: " + std::to_string(c.step) + ")");
+        // the first step they differ at, by a few last bits of the point
+        EXPECT_GT(r.part_by, 0);
+        EXPECT_LT(r.part_by, 1e-14);
     }
 }
 
@@ -124,7 +129,7 @@ TEST_F(DoubleOrbitTest, FollowsTheExactOrbitUntilItPartsThenRunsItsOwn) {
         EXPECT_EQ(r.double_step, 5000u);
         char text[160];
         inspector_double_text(r, text, sizeof text);
-        EXPECT_STREQ(text, "double: the same orbit so far");
+        EXPECT_STREQ(text, "double: never parted");
     }
     // A spiral into a fixed point parts early and comes back to within a
     // few last bits; between frames the double orbit catches up on its own.

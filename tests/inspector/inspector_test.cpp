@@ -1,4 +1,5 @@
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -39,6 +40,19 @@ std::vector<OrbitPoint> feed_orbit(Inspector& in, uint64_t restart, double cr, d
         orbit.push_back({zr, zi});
     }
     return orbit;
+}
+
+// Newton's method on f_c^p(0) = 0 in long double, from c.
+std::complex<long double> long_double_centre(std::complex<long double> c, uint64_t p) {
+    for (int round = 0; round < 200; ++round) {
+        std::complex<long double> z = 0, derivative = 0;
+        for (uint64_t k = 0; k < p; ++k) {
+            derivative = 2.0L * z * derivative + 1.0L;
+            z = z * z + c;
+        }
+        c -= z / derivative;
+    }
+    return c;
 }
 
 class InspectorTest : public ::testing::Test {
@@ -137,8 +151,9 @@ TEST_F(InspectorTest, FollowsRestartsEscapesAndCycles) {
     EXPECT_FALSE(cycle_found(in.cycle, &cycle));
 }
 
-TEST_F(InspectorTest, ReadsExactCyclesEstimatesThemNearIndifferenceAndNoneOffTheSet) {
+TEST_F(InspectorTest, NamesCyclesAsTheTheoryDoesAndGivesTheCentreOfAnAttractingOnesComponent) {
     enum Expect { exact, estimated, escapes };
+    const double third = 2 * M_PI / 3;
     const struct {
         const char* name;
         double re, im;
@@ -146,24 +161,57 @@ TEST_F(InspectorTest, ReadsExactCyclesEstimatesThemNearIndifferenceAndNoneOffThe
         Expect expect;
         uint64_t period;
         CycleKind kind;
+        std::complex<double> multiplier; // to 1e-6; at a centre, its modulus under 1e-4
+        // the line written, '@' where it holds the rounding noise of a centre's multiplier
+        const char* text;
+        const char* modulus_text;
     } cases[] = {
-        // the roots of the bulbs: the orbit creeps towards a parabolic cycle
-        {"root of period 1", 0.25, 0, 200000, estimated, 1, CycleKind::indifferent},
-        {"root of period 2", -0.75, 0, 200000, estimated, 2, CycleKind::indifferent},
-        {"root of period 4", -1.25, 0, 200000, estimated, 4, CycleKind::indifferent},
-        {"root of period 3 on the real axis", -1.75, 0, 200000, estimated, 3,
-         CycleKind::indifferent},
+        // the roots of the bulbs: the orbit creeps towards a parabolic cycle,
+        // turning about it in q arms, a cycle of period q p with multiplier 1
+        {"root of period 1", 0.25, 0, 200000, estimated, 1, CycleKind::parabolic, 1,
+         "cycle: period 1 (estimated), multiplier ≈ 1, parabolic, 0/1",
+         "  |multiplier| ≈ 1, at 0 turns"},
+        {"root of the bulb of period 2", -0.75, 0, 200000, estimated, 1, CycleKind::parabolic, -1,
+         "cycle: period 1 (estimated), multiplier ≈ -1, parabolic, 1/2",
+         "  |multiplier| ≈ 1, at 0.5 turns"},
+        {"root of the bulb of period 4", -1.25, 0, 200000, estimated, 2, CycleKind::parabolic, -1,
+         "cycle: period 2 (estimated), multiplier ≈ -1, parabolic, 1/2",
+         "  |multiplier| ≈ 1, at 0.5 turns"},
+        {"root of the bulb of period 8", -1.368098939, 0, 200000, estimated, 4,
+         CycleKind::parabolic, -1, "cycle: period 4 (estimated), multiplier ≈ -1, parabolic, 1/2",
+         "  |multiplier| ≈ 1, at 0.5 turns"},
+        {"root of the bulb of period 3", -0.125, 0.649519053, 200000, estimated, 1,
+         CycleKind::parabolic, std::polar(1.0, third),
+         "cycle: period 1 (estimated), multiplier ≈ -0.5 + 0.86603i, parabolic, 1/3",
+         "  |multiplier| ≈ 1, at 0.333333 turns"},
+        {"root of period 3 on the real axis", -1.75, 0, 200000, estimated, 3, CycleKind::parabolic,
+         1, "cycle: period 3 (estimated), multiplier ≈ 1, parabolic, 0/1",
+         "  |multiplier| ≈ 1, at 0 turns"},
         // their centres: superattracting, exact within a few dozen steps
-        {"centre of period 1", 0, 0, 1000, exact, 1, CycleKind::attracting},
-        {"centre of period 2", -1, 0, 1000, exact, 2, CycleKind::attracting},
-        {"centre of period 4", -1.3107026413368328, 0, 1000, exact, 4, CycleKind::attracting},
-        {"centre of period 3", -1.7548776662466927, 0, 1000, exact, 3, CycleKind::attracting},
+        {"centre of period 1", 0, 0, 1000, exact, 1, CycleKind::attracting, 0,
+         "cycle: period 1, multiplier 0, attracting", "  |multiplier| 0, at 0 turns"},
+        {"centre of period 2", -1, 0, 1000, exact, 2, CycleKind::attracting, 0,
+         "cycle: period 2, multiplier @, attracting", nullptr},
+        {"centre of period 4", -1.3107026413368328, 0, 1000, exact, 4, CycleKind::attracting, 0,
+         "cycle: period 4, multiplier @, attracting", nullptr},
+        {"centre of period 3", -1.7548776662466927, 0, 1000, exact, 3, CycleKind::attracting, 0,
+         "cycle: period 3, multiplier @, attracting", nullptr},
         {"the rabbit", -0.12256116687665361, 0.74486176661974424, 1000, exact, 3,
-         CycleKind::attracting},
+         CycleKind::attracting, 0, "cycle: period 3, multiplier @, attracting", nullptr},
         // strictly preperiodic: from its second step on the orbit is the
-        // repelling 2-cycle -1 + i, -i, exactly
-        {"Misiurewicz point i", 0, 1, 1000, exact, 2, CycleKind::repelling},
-        {"off the set", 0.5, 0, 1000, escapes, 0, CycleKind::attracting},
+        // repelling 2-cycle -1 + i, -i, exactly, with multiplier 4 (1 + c)
+        {"Misiurewicz point i",
+         0,
+         1,
+         1000,
+         exact,
+         2,
+         CycleKind::repelling,
+         {4, 4},
+         "cycle: period 2, multiplier 4 + 4i, repelling",
+         "  |multiplier| 5.65685, at 0.125 turns"},
+        {"off the set", 0.5, 0, 1000, escapes, 0, CycleKind::attracting, 0,
+         "cycle: none, the orbit escaped", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,27 +220,67 @@ TEST_F(InspectorTest, ReadsExactCyclesEstimatesThemNearIndifferenceAndNoneOffThe
         EXPECT_EQ(r.escaped, c.expect == escapes);
         char text[160];
         inspector_cycle_text(r, text, sizeof text);
+        const std::string line = text, wanted = c.text;
+        const size_t noise = wanted.find('@');
+        if (noise == std::string::npos) {
+            EXPECT_EQ(line, wanted);
+        } else {
+            EXPECT_EQ(line.substr(0, noise), wanted.substr(0, noise));
+            EXPECT_EQ(line.substr(line.size() - (wanted.size() - noise - 1)),
+                      wanted.substr(noise + 1));
+        }
+        EXPECT_EQ(inspector_multiplier_text(r, text, sizeof text), c.expect != escapes);
+        if (c.modulus_text) {
+            EXPECT_STREQ(text, c.modulus_text);
+        }
         if (c.expect == escapes) {
             EXPECT_FALSE(r.cycle_known);
-            EXPECT_STREQ(text, "cycle: none, the orbit escaped");
+            EXPECT_FALSE(r.centre_known);
             continue;
         }
         ASSERT_TRUE(r.cycle_known);
         EXPECT_EQ(r.cycle.period, c.period);
         EXPECT_EQ(r.cycle.estimated, c.expect == estimated);
         EXPECT_EQ(r.cycle.kind, c.kind) << r.cycle.multiplier;
-        const double expected_modulus = c.kind == CycleKind::indifferent ? 1
-                                        : c.kind == CycleKind::repelling ? 4 * std::sqrt(2)
-                                                                         : 0;
-        EXPECT_NEAR(r.cycle.multiplier, expected_modulus, 1e-4);
-        char expected[160];
-        std::snprintf(expected, sizeof expected, "cycle: period %d%s, |multiplier| %s%.6g, %s",
-                      static_cast<int>(c.period), c.expect == estimated ? " (estimated)" : "",
-                      c.expect == estimated ? "≈ " : "", r.cycle.multiplier,
-                      c.kind == CycleKind::indifferent  ? "indifferent"
-                      : c.kind == CycleKind::attracting ? "attracting"
-                                                        : "repelling");
-        EXPECT_STREQ(text, expected);
+        const std::complex<double> multiplier(r.cycle.multiplier_re, r.cycle.multiplier_im);
+        if (c.multiplier == 0.0) {
+            EXPECT_LT(r.cycle.multiplier, 1e-4);
+        } else {
+            EXPECT_LT(std::abs(multiplier - c.multiplier), 1e-6) << multiplier;
+        }
+        // a centre's component is its own, found exactly
+        EXPECT_EQ(r.centre_known, c.kind == CycleKind::attracting);
+        if (r.centre_known) {
+            EXPECT_NEAR(r.centre_re, c.re, 1e-15);
+            EXPECT_NEAR(r.centre_im, c.im, 1e-15);
+        }
+    }
+}
+
+TEST_F(InspectorTest, FindsTheCentreOfTheComponentAnAttractingCycleLiesIn) {
+    // c inside a component, against the centre Newton's method finds in long
+    // double from the centre's own neighbourhood
+    const struct {
+        double re, im;
+        uint64_t period;
+        std::complex<long double> near_centre;
+    } cases[] = {
+        {-0.3, 0.2, 1, {0, 0}},
+        {-1.1, 0.1, 2, {-1, 0}},
+        {-0.1, 0.8, 3, {-0.1226L, 0.7449L}},
+        {-1.3, 0.01, 4, {-1.3107L, 0}},
+        {-1.76, 0, 3, {-1.7549L, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.re << " + " << c.im << "i");
+        feed_orbit(in, 1, c.re, c.im, 5000, 2.5);
+        const InspectorReading r = inspector_read(in);
+        ASSERT_TRUE(r.cycle_known);
+        ASSERT_EQ(r.cycle.period, c.period);
+        ASSERT_TRUE(r.centre_known);
+        const std::complex<long double> centre = long_double_centre(c.near_centre, c.period);
+        EXPECT_NEAR(r.centre_re, static_cast<double>(centre.real()), 1e-14);
+        EXPECT_NEAR(r.centre_im, static_cast<double>(centre.imag()), 1e-14);
     }
 }
 
@@ -266,11 +354,12 @@ TEST_F(InspectorTest, ThePlaneWritesThePeriodOfCsComponentBesideIt) {
     struct Case {
         double re, im;
         uint64_t steps;
-        bool labelled; // attracting: c lies in a hyperbolic component
+        // attracting, c in a hyperbolic component, or parabolic, c at a root
+        bool labelled;
     };
     for (const Case& c :
          {Case{-0.12256116687665361, 0.74486176661974424, 300, true}, Case{-1, 0, 300, true},
-          Case{0.25, 0, 20000, false}, Case{0, 1, 300, false}}) {
+          Case{0.25, 0, 20000, true}, Case{0, 1, 300, false}}) {
         inspector_feed(in, OrbitSample{1, 0, c.re, c.im, c.re, c.im, 0, 0, false, &vga});
         feed_orbit(in, 1, c.re, c.im, c.steps);
         inspector_settle(in);

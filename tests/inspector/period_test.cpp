@@ -261,4 +261,100 @@ TEST(Period, EstimatesAttractingCyclesNearIndifferenceAsNewtonsMethodFindsThem) 
     }
 }
 
+TEST(Period, NamesTheParabolicCycleAtTheRootOfEachBulb) {
+    // The orbit creeps towards the parabolic p-cycle, turning about it in q
+    // arms: the estimate sees period q p with multiplier near 1, the name is
+    // the p-cycle, whose multiplier is e^(2 pi i r/q), as Newton's method in
+    // long double from the orbit's newest point finds it.
+    const struct {
+        double re, im;
+        int period;
+        uint64_t rotation, of;
+    } cases[] = {
+        {-0.75, 0, 1, 1, 2},
+        {-1.25, 0, 2, 1, 2},
+        {-1.368098939, 0, 4, 1, 2},
+        {0.25, 0, 1, 0, 1},
+        {-1.75, 0, 3, 0, 1},
+        {-0.125, 0.649519053, 1, 1, 3},
+        {-0.125, -0.649519053, 1, 2, 3},
+        {0.25, 0.5, 1, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "c = " << c.re << " + " << c.im << "i");
+        std::vector<CyclePoint> points;
+        ASSERT_TRUE(newest_points(c.re, c.im, 200000, &points)) << "an exact repeat came first";
+        Cycle cycle{};
+        ASSERT_TRUE(cycle_estimate(points.data(), static_cast<int>(points.size()), 200000, &cycle));
+        EXPECT_EQ(cycle.kind, CycleKind::indifferent);
+        EXPECT_EQ(cycle.period, static_cast<uint64_t>(c.period) * c.of);
+        cycle_name(&cycle, points.back(), c.re, c.im);
+        EXPECT_EQ(cycle.kind, CycleKind::parabolic);
+        EXPECT_EQ(cycle.period, static_cast<uint64_t>(c.period));
+        EXPECT_EQ(cycle.rotation, c.rotation);
+        EXPECT_EQ(cycle.rotation_of, c.of);
+        const std::complex<long double> expected =
+            newton_multiplier({points.back().re, points.back().im}, {c.re, c.im}, c.period);
+        EXPECT_NEAR(cycle.multiplier_re, static_cast<double>(expected.real()), 1e-6);
+        EXPECT_NEAR(cycle.multiplier_im, static_cast<double>(expected.imag()), 1e-6);
+        const std::complex<double> root = std::polar(1.0, 2 * M_PI * c.rotation / c.of);
+        EXPECT_NEAR(cycle.multiplier_re, root.real(), 1e-6);
+        EXPECT_NEAR(cycle.multiplier_im, root.imag(), 1e-6);
+        EXPECT_NEAR(cycle.angle, static_cast<double>(c.rotation) / c.of, 1e-6);
+    }
+}
+
+TEST(Period, LeavesCyclesThatAreNotParabolicAsTheyAre) {
+    // just inside the bulbs the estimated cycle attracts: it keeps its period
+    // though a p-cycle near by has a multiplier near -1; an exact repelling
+    // cycle stays repelling
+    const struct {
+        double re, im;
+        uint64_t steps;
+        uint64_t period;
+    } near[] = {{-0.7525, 0, 4000, 2}, {-1.2505, 0, 10000, 4}, {-1.7500005, 0, 6000, 3}};
+    for (const auto& c : near) {
+        std::vector<CyclePoint> points;
+        ASSERT_TRUE(newest_points(c.re, c.im, c.steps, &points));
+        Cycle cycle{};
+        ASSERT_TRUE(
+            cycle_estimate(points.data(), static_cast<int>(points.size()), c.steps, &cycle));
+        const Cycle before = cycle;
+        cycle_name(&cycle, points.back(), c.re, c.im);
+        EXPECT_EQ(cycle.kind, CycleKind::attracting) << c.re;
+        EXPECT_EQ(cycle.period, c.period) << c.re;
+        EXPECT_EQ(cycle.multiplier_re, before.multiplier_re) << c.re;
+    }
+    CycleSearch search;
+    search_orbit(search, 0, 1, 1000);
+    Cycle cycle{};
+    ASSERT_TRUE(cycle_found(search, &cycle));
+    cycle_name(&cycle, {0, -1}, 0, 1);
+    EXPECT_EQ(cycle.kind, CycleKind::repelling);
+    EXPECT_EQ(cycle.period, 2u);
+    EXPECT_EQ(cycle.rotation_of, 0u);
+}
+
+TEST(Period, NewtonsMethodFindsThePeriodicPointsOfFp) {
+    // the fixed points of z^2 + c are (1 -+ sqrt(1 - 4c)) / 2, with
+    // multipliers 1 -+ sqrt(1 - 4c); the 2-cycle's multiplier is 4 (1 + c)
+    const std::complex<double> c(-0.3, 0.6);
+    const std::complex<double> root = std::sqrt(1.0 - 4.0 * c);
+    CyclePoint z{0, 0};
+    double re, im;
+    ASSERT_TRUE(cycle_newton(c.real(), c.imag(), 1, &z, &re, &im));
+    EXPECT_NEAR(z.re, ((1.0 - root) / 2.0).real(), 1e-14);
+    EXPECT_NEAR(z.im, ((1.0 - root) / 2.0).imag(), 1e-14);
+    EXPECT_NEAR(re, (1.0 - root).real(), 1e-14);
+    EXPECT_NEAR(im, (1.0 - root).imag(), 1e-14);
+    z = {-1, 0.5};
+    ASSERT_TRUE(cycle_newton(c.real(), c.imag(), 2, &z, &re, &im));
+    const std::complex<double> two = 4.0 * (1.0 + c);
+    EXPECT_NEAR(re, two.real(), 1e-12);
+    EXPECT_NEAR(im, two.imag(), 1e-12);
+    // far out there is nothing to settle on
+    z = {1e300, 1e300};
+    EXPECT_FALSE(cycle_newton(c.real(), c.imag(), 3, &z, &re, &im));
+}
+
 } // namespace
