@@ -388,7 +388,7 @@ describe('the other controls', () => {
     const cycling = await open('laptop', '?inspector&c=-1,0');
     await cycling.waitForFunction(() => velmiranPage.views > 0);
     for (let i = 0; i < 8; i++) await use(cycling, '[data-key="s"]', false);
-    await cycling.waitForFunction(() => /cycle: period 2, \|multiplier\| 0, /.test(
+    await cycling.waitForFunction(() => /cycle: period 2, multiplier 0, attracting/.test(
       document.getElementById('readout').textContent));
     await cycling.waitForFunction(() => /^A cycle is found: period 2/.test(
       document.getElementById('announce').textContent));
