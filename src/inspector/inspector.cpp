@@ -1,6 +1,7 @@
 #include "inspector.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -22,18 +23,7 @@ constexpr int font_pixels = 12; // the size the build without FreeType has compi
 // a machine of a few cores, all of it, so that the picture keeps up with a
 // drag; the calling thread alone needs a few frames.
 constexpr double julia_frame_seconds = worker_threads ? 0.008 : 0.010;
-constexpr int margin = 8;
-// The Julia set and the parameter plane side by side, under them the
-// magnified orbit and the numbers.
-constexpr int julia_x = margin, julia_y = margin;
-constexpr int plane_x = julia_x + julia_size + 16, plane_y = margin;
-constexpr int caption_y = julia_y + julia_size + 6;
-constexpr int bottom_y = caption_y + 22;
-constexpr int magnified_x = julia_x, magnified_y = bottom_y;
-constexpr int magnified_width = julia_size, magnified_height = 312;
 constexpr int magnified_inset = 16; // between the panel's edge and the outermost point
-constexpr int numbers_x = plane_x, numbers_y = bottom_y;
-static_assert(magnified_y + magnified_height + 20 <= inspector_height);
 
 constexpr uint32_t background = 0x14161c;
 constexpr uint32_t frame_colour = 0x505868;
@@ -41,6 +31,22 @@ constexpr uint32_t text_colour = 0xd0d4dc;
 constexpr uint32_t label_colour = 0x9098a8;
 constexpr uint32_t old_point_colour = 0x7080a8;
 constexpr uint32_t centre_colour = 0xffd24a;
+
+// The side the panels keep: an inspector never opened has no layout, and
+// renders nothing at this size.
+int panel_side(const JuliaProgress& panel) {
+    return panel.image.size ? panel.image.size : julia_size;
+}
+
+// The part of band outside the panel, in the background.
+void fill_around(RgbImage& picture, const RgbClip& band, const RgbClip& panel) {
+    const int bottom = band.y + band.height, panel_bottom = panel.y + panel.height;
+    rgb_fill(picture, band.x, band.y, band.width, panel.y - band.y, background);
+    rgb_fill(picture, band.x, panel.y, panel.x - band.x, panel.height, background);
+    rgb_fill(picture, panel.x + panel.width, panel.y, band.x + band.width - panel.x - panel.width,
+             panel.height, background);
+    rgb_fill(picture, band.x, panel_bottom, band.width, bottom - panel_bottom, background);
+}
 
 int samples_kept(const Inspector& in) {
     return static_cast<int>(std::min<uint64_t>(in.kept, inspector_history));
@@ -125,13 +131,13 @@ bool draw_julia(Inspector& in) {
     const JuliaImage& julia = in.julia.image;
     const bool same = in.drawn_block == in.julia.block && in.drawn_done == in.julia.done &&
                       in.drawn_c_re == julia.c_re && in.drawn_c_im == julia.c_im;
-    const RgbClip panel{julia_x, julia_y, julia.size, julia.size};
+    const RgbClip panel = in.layout.julia;
     const RgbClip redo = same ? in.trail_box : panel;
     const int left = std::max(redo.x, panel.x),
               right = std::min(redo.x + redo.width, panel.x + panel.width);
     for (int y = std::max(redo.y, panel.y);
          y < std::min(redo.y + redo.height, panel.y + panel.height); ++y)
-        std::copy_n(&julia.rgb[static_cast<size_t>(y - julia_y) * julia.size + (left - julia_x)],
+        std::copy_n(&julia.rgb[static_cast<size_t>(y - panel.y) * julia.size + (left - panel.x)],
                     std::max(right - left, 0),
                     &in.picture.pixels[static_cast<size_t>(y) * in.picture.width + left]);
     in.drawn_block = in.julia.block;
@@ -139,7 +145,7 @@ bool draw_julia(Inspector& in) {
     in.drawn_c_re = julia.c_re;
     in.drawn_c_im = julia.c_im;
     const double scale = julia.size / (2 * julia_extent);
-    const Projection view{julia_x + julia.size / 2.0, julia_y + julia.size / 2.0, 0, 0, scale};
+    const Projection view{panel.x + julia.size / 2.0, panel.y + julia.size / 2.0, 0, 0, scale};
     const RgbClip last_trail = in.trail_box;
     in.trail_box = draw_trail(in, view, panel);
     in.changed_parts[0] = last_trail;
@@ -147,13 +153,17 @@ bool draw_julia(Inspector& in) {
     return !same;
 }
 
+void julia_caption(char* caption, size_t size, bool refining) {
+    std::snprintf(caption, size, "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s",
+                  julia_extent, julia_extent, julia_extent, julia_extent, julia_iterations,
+                  refining ? ", refining" : "");
+}
+
 void draw_caption(Inspector& in) {
     char caption[128];
-    std::snprintf(caption, sizeof caption,
-                  "Julia set of c over [-%g, %g] x [-%g, %g]i, %d iterations%s", julia_extent,
-                  julia_extent, julia_extent, julia_extent, julia_iterations,
-                  julia_whole(in.julia) ? "" : ", refining");
-    text_draw(in.picture, in.font, julia_x, caption_y, caption, label_colour);
+    julia_caption(caption, sizeof caption, !julia_whole(in.julia));
+    text_draw_wrapped(in.picture, in.font, in.layout.julia.x, in.layout.julia_caption_y,
+                      in.layout.julia_caption_width, caption, label_colour);
 }
 
 // Text with a dark box under it, readable on any shade.
@@ -181,12 +191,12 @@ uint64_t labelled_period(const InspectorReading& r) {
     return r.fed && r.cycle_known && named ? r.cycle.period : 0;
 }
 
-// The plane pixel of point re + im i.
-double plane_px(const JuliaImage& plane, double re) {
-    return plane_x + (re - plane.left) / plane.step;
+// The picture pixel of plane point re + im i on the panel.
+double plane_px(const Inspector& in, double re) {
+    return in.layout.plane.x + (re - in.plane.image.left) / in.plane.image.step;
 }
-double plane_py(const JuliaImage& plane, double im) {
-    return plane_y + (plane.top - im) / plane.step;
+double plane_py(const Inspector& in, double im) {
+    return in.layout.plane.y + (in.plane.image.top - im) / in.plane.image.step;
 }
 
 // The parameter plane with c marked, the period of its component beside it
@@ -210,17 +220,18 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
     in.drawn_plane_left = plane.left;
     in.drawn_plane_top = plane.top;
     in.drawn_plane_step = plane.step;
-    rgb_fill(in.picture, plane_x, 0, inspector_width - plane_x, bottom_y, background);
+    const RgbClip& band = in.layout.plane_band;
+    rgb_fill(in.picture, band.x, band.y, band.width, band.height, background);
+    const RgbClip panel = in.layout.plane;
     for (int y = 0; y < plane.size; ++y)
         std::copy_n(
             &plane.rgb[static_cast<size_t>(y) * plane.size], plane.size,
-            &in.picture.pixels[static_cast<size_t>(y + plane_y) * in.picture.width + plane_x]);
-    const RgbClip panel{plane_x, plane_y, plane.size, plane.size};
+            &in.picture.pixels[static_cast<size_t>(y + panel.y) * in.picture.width + panel.x]);
     if (r.centre_known)
-        mark_centre(in.picture, panel, plane_px(plane, r.centre_re), plane_py(plane, r.centre_im),
+        mark_centre(in.picture, panel, plane_px(in, r.centre_re), plane_py(in, r.centre_im),
                     centre_colour);
     if (in.fed) {
-        const double x = plane_px(plane, in.c_re), y = plane_py(plane, in.c_im);
+        const double x = plane_px(in, in.c_re), y = plane_py(in, in.c_im);
         if (x >= panel.x && x < panel.x + panel.width && y >= panel.y &&
             y < panel.y + panel.height) {
             mark_point(in.picture, panel, x, y, 0xFFFFFF);
@@ -239,7 +250,7 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
     // a scale bar of a round length, about a fifth of the panel, bottom left
     const double width = plane.step * plane.size, length = round_length(width / 5);
     const int bar = static_cast<int>(std::lround(length / plane.step));
-    const int bx = plane_x + 12, by = plane_y + plane.size - 14;
+    const int bx = panel.x + 12, by = panel.y + plane.size - 14;
     rgb_fill(in.picture, bx - 1, by - 5, bar + 2, 8, 0x000000);
     rgb_fill(in.picture, bx, by, bar, 2, 0xFFFFFF);
     rgb_fill(in.picture, bx, by - 4, 1, 6, 0xFFFFFF);
@@ -253,7 +264,8 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
         words_complex_rounded(plane.left + width / 2, plane.top - width / 2, plane.step * 10)
             .c_str(),
         width, julia_whole(in.plane) ? "" : ", refining");
-    text_draw(in.picture, in.font, plane_x, caption_y, text, label_colour);
+    text_draw_wrapped(in.picture, in.font, panel.x, in.layout.plane_caption_y,
+                      in.layout.plane_caption_width, text, label_colour);
     return true;
 }
 
@@ -284,11 +296,12 @@ bool magnified_view(const Inspector& in, const StepParts* step, int band, Projec
     // a single point still gets a view: a few units of its last bit across,
     // or 1e-12 about 0
     const double least = std::max(std::max(std::fabs(re0), std::fabs(im0)) * 1e-14, 1e-12);
-    const int w = magnified_width, h = magnified_height;
+    const RgbClip& panel = in.layout.magnified;
+    const int w = panel.width, h = panel.height;
     const double scale =
         std::min((w - 2 * magnified_inset) / std::max(high_re - low_re, least),
                  (h - band - 2 * magnified_inset) / std::max(high_im - low_im, least));
-    *view = Projection{magnified_x + w / 2.0, magnified_y + (h - band) / 2.0, re0, im0, scale};
+    *view = Projection{panel.x + w / 2.0, panel.y + (h - band) / 2.0, re0, im0, scale};
     return true;
 }
 
@@ -327,7 +340,8 @@ bool draw_double_trail(Inspector& in, const Projection& view, const RgbClip& cli
 
 // The plane's coordinates of the panel's edges, and what it holds.
 void draw_magnified_edges(Inspector& in, const Projection& view, bool with_double) {
-    const int x = magnified_x, y = magnified_y, w = magnified_width, h = magnified_height;
+    const RgbClip& panel = in.layout.magnified;
+    const int x = panel.x, y = panel.y, w = panel.width, h = panel.height;
     const double left = view.re0 - (w / 2.0) / view.scale,
                  right = view.re0 + (w / 2.0) / view.scale;
     const double top = view.im0 + (view.y0 - y) / view.scale,
@@ -346,7 +360,9 @@ void draw_magnified_edges(Inspector& in, const Projection& view, bool with_doubl
     const int kept = samples_kept(in);
     label = kept == 1 ? "the last point" : "the last " + std::to_string(kept) + " points";
     if (with_double) label += " (faded: in double)";
-    text_draw(in.picture, in.font, x + (w - text_width(in.font, label.c_str())) / 2, below,
+    // on a line of its own under a narrow panel, clear of the edges' coordinates
+    const int held_below = below + (in.layout.label_lines - 1) * in.font.line_height;
+    text_draw(in.picture, in.font, x + (w - text_width(in.font, label.c_str())) / 2, held_below,
               label.c_str(), label_colour);
 }
 
@@ -354,8 +370,8 @@ void draw_magnified_edges(Inspector& in, const Projection& view, bool with_doubl
 // double orbit's trail, the program's trail, the step shown while the orbit
 // moves slowly, the edges' coordinates.
 void draw_magnified(Inspector& in) {
-    rgb_frame(in.picture, magnified_x, magnified_y, magnified_width, magnified_height,
-              frame_colour);
+    const RgbClip& panel = in.layout.magnified;
+    rgb_frame(in.picture, panel.x, panel.y, panel.width, panel.height, frame_colour);
     const bool show_step = in.slow && samples_kept(in) >= 2;
     StepParts step{};
     if (show_step) {
@@ -365,7 +381,7 @@ void draw_magnified(Inspector& in) {
     const int band = show_step ? step_legend_height(in.font) : 0;
     Projection view{};
     if (!magnified_view(in, show_step ? &step : nullptr, band, &view)) return;
-    const RgbClip clip{magnified_x + 1, magnified_y + 1, magnified_width - 2, magnified_height - 2};
+    const RgbClip clip{panel.x + 1, panel.y + 1, panel.width - 2, panel.height - 2};
     draw_old_points(in, view, clip);
     const bool with_double = draw_double_trail(in, view, clip);
     draw_trail(in, view, clip);
@@ -376,11 +392,29 @@ void draw_magnified(Inspector& in) {
 // v as stored, after a blank where a minus sign would go.
 std::string signed_column(double v) { return (std::signbit(v + 0.0) ? "" : " ") + words_exact(v); }
 
+// A row of the numbers' table: z_n exactly as stored, the signs in a column
+// of their own; |z_n| to 12 unless narrow.
+void table_row(char* text, size_t size, uint64_t n, double re, double im, bool narrow) {
+    if (narrow)
+        std::snprintf(text, size, "  %10" PRIu64 "  %-24s%s", n, signed_column(re).c_str(),
+                      signed_column(im).c_str());
+    else
+        std::snprintf(text, size, "  %10" PRIu64 "  %-24s%-24s%.12g", n, signed_column(re).c_str(),
+                      signed_column(im).c_str(), std::hypot(re, im));
+}
+
 void draw_numbers(Inspector& in, const InspectorReading& r) {
-    const int x = numbers_x, line = in.font.line_height;
-    int y = numbers_y;
+    const int x = in.layout.numbers_x, line = in.font.line_height;
+    const bool narrow = in.layout.numbers_narrow;
+    int y = in.layout.numbers_y;
     char text[160];
+    // a line wider than the column wraps; the table's rows fit it
     auto say = [&](uint32_t rgb) {
+        const int lines =
+            text_draw_wrapped(in.picture, in.font, x, y, in.layout.numbers_width, text, rgb);
+        y += line * std::max(lines, 1);
+    };
+    auto say_row = [&](uint32_t rgb) {
         text_draw(in.picture, in.font, x, y, text, rgb);
         y += line;
     };
@@ -392,18 +426,16 @@ void draw_numbers(Inspector& in, const InspectorReading& r) {
     std::snprintf(text, sizeof text, "c = %s, step %" PRIu64, words_complex(r.c_re, r.c_im).c_str(),
                   r.step);
     say(text_colour);
-    std::snprintf(text, sizeof text, "  %10s  %-24s%-24s%s", "n", "re z_n", "im z_n", "|z_n|");
-    say(label_colour);
+    std::snprintf(text, sizeof text, "  %10s  %-24s%-24s%s", "n", "re z_n", "im z_n",
+                  narrow ? "" : "|z_n|");
+    say_row(label_colour);
     const int rows = std::min(samples_kept(in), inspector_trail);
     for (int k = rows - 1; k >= 0; --k) {
         const OrbitPoint& z = inspector_point(in, k);
         rgb_fill(in.picture, x, y + line / 2 - 4, 8, 8, in.trail_rgb[inspector_trail - 1 - k]);
         rgb_frame(in.picture, x, y + line / 2 - 4, 8, 8, frame_colour);
-        // z_n exactly as stored, the signs in a column of their own; |z_n| to 12
-        std::snprintf(text, sizeof text, "  %10" PRIu64 "  %-24s%-24s%.12g",
-                      in.newest_n - static_cast<uint64_t>(k), signed_column(z.re).c_str(),
-                      signed_column(z.im).c_str(), std::hypot(z.re, z.im));
-        say(text_colour);
+        table_row(text, sizeof text, in.newest_n - static_cast<uint64_t>(k), z.re, z.im, narrow);
+        say_row(text_colour);
     }
     y += (inspector_trail - rows) * line;
     if (r.escaped) std::snprintf(text, sizeof text, "escape: at step %" PRIu64, r.escape_step);
@@ -432,25 +464,49 @@ void draw_numbers(Inspector& in, const InspectorReading& r) {
 // picture, the parameter plane with a new picture, c or period.
 void draw(Inspector& in) {
     const InspectorReading r = inspector_read(in);
-    const RgbClip bottom{0, bottom_y, in.picture.width, in.picture.height - bottom_y};
+    const RgbClip bottom = in.layout.lower;
     rgb_fill(in.picture, bottom.x, bottom.y, bottom.width, bottom.height, background);
     const bool plane_drawn = draw_plane(in, r);
     if (draw_julia(in)) {
-        rgb_fill(in.picture, 0, 0, julia_x, bottom_y, background);
-        rgb_fill(in.picture, julia_x, 0, julia_size, julia_y, background);
-        rgb_fill(in.picture, julia_x, julia_y + julia_size, plane_x - julia_x,
-                 bottom_y - julia_y - julia_size, background);
-        rgb_fill(in.picture, julia_x + julia_size, 0, plane_x - julia_x - julia_size, bottom_y,
-                 background);
+        fill_around(in.picture, in.layout.julia_band, in.layout.julia);
         draw_caption(in);
         in.changed_count = 0;
     } else {
         in.changed_count = plane_drawn ? 4 : 3;
     }
     in.changed_parts[2] = bottom;
-    in.changed_parts[3] = RgbClip{plane_x, 0, in.picture.width - plane_x, bottom_y};
+    in.changed_parts[3] = in.layout.plane_band;
     draw_magnified(in);
     draw_numbers(in, r);
+}
+
+// What the layout needs of the text: the widest lines the numbers and the captions write.
+InspectorTextSizes text_sizes(const TextFont& font) {
+    InspectorTextSizes sizes{};
+    sizes.line_height = font.line_height;
+    char text[160];
+    const double widest = -1.2345678901234567e-300;
+    table_row(text, sizeof text, 9999999999, widest, widest, false);
+    sizes.table_width = text_width(font, text);
+    table_row(text, sizeof text, 9999999999, widest, widest, true);
+    sizes.narrow_table_width = text_width(font, text);
+    julia_caption(text, sizeof text, true);
+    sizes.caption_width = text_width(font, text);
+    return sizes;
+}
+
+// The picture at the inspector's size, laid out, all of it to be drawn: a
+// panel of another size is rendered afresh.
+void lay_out(Inspector& in) {
+    in.layout = inspector_layout(in.width, in.height, text_sizes(in.font));
+    rgb_resize(in.picture, in.width, in.height);
+    if (in.julia.image.size != in.layout.julia.width)
+        julia_start(in.julia, in.julia.image.c_re, in.julia.image.c_im, in.layout.julia.width);
+    if (in.plane.image.size != in.layout.plane.width)
+        parameter_start(in.plane, in.plane_re, in.plane_im, in.plane_width, in.layout.plane.width);
+    in.drawn_block = in.drawn_plane_block = -1;
+    in.trail_box = RgbClip{0, 0, 0, 0};
+    in.changed = true;
 }
 
 double plane_width_at(const Inspector& in, int zoom) {
@@ -462,7 +518,7 @@ void place_plane(Inspector& in) {
     in.plane_width = plane_width_at(in, in.plane_zoom);
     in.plane_re = in.c_re + in.plane_offset_re * in.plane_width;
     in.plane_im = in.c_im + in.plane_offset_im * in.plane_width;
-    parameter_start(in.plane, in.plane_re, in.plane_im, in.plane_width);
+    parameter_start(in.plane, in.plane_re, in.plane_im, in.plane_width, panel_side(in.plane));
 }
 
 // The view of the parameter plane: the screen's frame at the first restart
@@ -519,12 +575,18 @@ bool run_double(Inspector& in, uint64_t steps) {
 
 bool inspector_open(Inspector& in, std::string* error, const char* font_path) {
     if (!text_load(in.font, font_path, font_pixels, error)) return false;
-    rgb_resize(in.picture, inspector_width, inspector_height);
     if (!in.pool) in.pool = std::make_unique<WorkerPool>();
     julia_start(in.julia, 0, 0);
     parameter_start(in.plane, in.plane_re, in.plane_im, in.plane_width);
-    in.changed = true;
+    lay_out(in);
     return true;
+}
+
+void inspector_resize(Inspector& in, int width, int height) {
+    assert(inspector_size_fits(width, height));
+    in.width = width;
+    in.height = height;
+    if (inspector_is_open(in)) lay_out(in);
 }
 
 bool inspector_is_open(const Inspector& in) { return in.pool != nullptr; }
@@ -557,7 +619,7 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
         if (s.n == 0 && s.plot) double_orbit_start(in.double_orbit, *s.plot, s.c_re, s.c_im);
         frame_plane(in, s);
         if (s.c_re != in.julia.image.c_re || s.c_im != in.julia.image.c_im)
-            julia_start(in.julia, s.c_re, s.c_im);
+            julia_start(in.julia, s.c_re, s.c_im, panel_side(in.julia));
     }
     in.step = s.n;
     // After an escape the program leaves z where it went out.
@@ -654,8 +716,8 @@ void inspector_run_on(Inspector& in) {
 }
 
 bool inspector_on_plane(const Inspector& in, int x, int y) {
-    const int size = in.plane.image.size;
-    return x >= plane_x && x < plane_x + size && y >= plane_y && y < plane_y + size;
+    const RgbClip& p = in.layout.plane;
+    return x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
 }
 
 void inspector_settle(Inspector& in) {

@@ -12,13 +12,14 @@
 
 #include "double_orbit.h"
 #include "julia.h"
+#include "layout.h"
 #include "orbit_tap.h"
 #include "period.h"
 #include "rgb_image.h"
 #include "text.h"
 #include "worker_pool.h"
 
-constexpr int inspector_width = 1120;
+constexpr int inspector_width = 1120; // the picture's size unless told another
 constexpr int inspector_height = 900;
 constexpr int inspector_history = 320; // points kept of the current orbit, all magnified
 constexpr int inspector_trail = 16;    // segments of the trail, and rows of numbers
@@ -32,7 +33,9 @@ struct Inspector {
     // by inspector_open: an inspector that only reads the orbit draws nothing
     std::unique_ptr<WorkerPool> pool;
     TextFont font;
-    uint32_t trail_rgb[inspector_trail] = {}; // by age, oldest first
+    int width = inspector_width, height = inspector_height; // the picture's
+    InspectorLayout layout;                                 // for that size, from inspector_open on
+    uint32_t trail_rgb[inspector_trail] = {};               // by age, oldest first
 
     // The orbit since its last restart.
     bool fed = false;
@@ -108,6 +111,10 @@ extern const char* const inspector_font_path;
 // the font cannot be read.
 bool inspector_open(Inspector& inspector, std::string* error,
                     const char* font_path = inspector_font_path);
+// The picture's size from now on (inspector_size_fits): an inspector not yet
+// open takes it at inspector_open; an open one lays its picture out again at
+// once and renders the panels afresh at their new sizes.
+void inspector_resize(Inspector& inspector, int width, int height);
 // True once inspector_open has loaded it.
 bool inspector_is_open(const Inspector& inspector);
 // The trail's colour numbers by age, oldest first (the program's colors

@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -72,6 +73,27 @@ int text_width(const TextFont& font, const char* text) {
     while (*text)
         if (const TextGlyph* glyph = glyph_of(font, next_character(text))) width += glyph->advance;
     return width;
+}
+
+int text_draw_wrapped(RgbImage& image, const TextFont& font, int x, int y, int width,
+                      const char* text, uint32_t rgb) {
+    int lines = 0;
+    std::string line;
+    while (*text) {
+        // as many words as fit, and at least one
+        const char* end = text;
+        for (const char* next = text; *next;) {
+            const char* space = next;
+            while (*space && *space != ' ') ++space;
+            if (end != text && text_width(font, std::string(text, space).c_str()) > width) break;
+            end = space;
+            next = *space ? space + 1 : space;
+        }
+        line.assign(text, end);
+        text_draw(image, font, x, y + lines++ * font.line_height, line.c_str(), rgb);
+        text = *end ? end + 1 : end;
+    }
+    return lines;
 }
 
 void text_from_table(TextFont& font, const TextTable& table) {

@@ -38,6 +38,10 @@ bool text_load(TextFont& font, const char* path, int pixel_size, std::string* er
 // hold, and bytes that are no UTF-8, are skipped.
 void text_draw(RgbImage& image, const TextFont& font, int x, int y, const char* text, uint32_t rgb);
 int text_width(const TextFont& font, const char* text);
+// The same in lines no wider than width, broken at spaces (a word wider than
+// that alone on a line), a line_height apart; the lines it took.
+int text_draw_wrapped(RgbImage& image, const TextFont& font, int x, int y, int width,
+                      const char* text, uint32_t rgb);
 
 // A font as text_load gave it when the program was built: what tools/font_table
 // writes, and what a build without FreeType loads.

@@ -469,3 +469,44 @@ TEST(RgbLine, ClipsToItsRectangleAndReachesBothEnds) {
 }
 
 } // namespace
+
+// A panel's pixels in the picture, away from the rectangle skip.
+int differing(const Inspector& in, const RgbClip& panel, const JuliaImage& image,
+              const RgbClip& skip) {
+    int differ = 0;
+    for (int y = 0; y < panel.height; ++y)
+        for (int x = 0; x < panel.width; ++x) {
+            const int px = panel.x + x, py = panel.y + y;
+            if (px >= skip.x && px < skip.x + skip.width && py >= skip.y &&
+                py < skip.y + skip.height)
+                continue;
+            differ += in.picture.pixels[static_cast<size_t>(py) * in.picture.width + px] !=
+                      image.rgb[static_cast<size_t>(y) * image.size + x];
+        }
+    return differ;
+}
+
+TEST_F(InspectorTest, ResizedItLaysThePictureOutAgainAndBackExactly) {
+    feed_orbit(in, 1, -0.12, 0.75, 30);
+    inspector_settle(in);
+    const std::vector<uint32_t> before = in.picture.pixels;
+    for (const auto& [w, h] : {std::pair{600, 1400}, std::pair{480, 800}, std::pair{1600, 1000}}) {
+        inspector_resize(in, w, h);
+        inspector_settle(in);
+        const std::string at = std::to_string(w) + "x" + std::to_string(h);
+        ASSERT_EQ(in.picture.width, w) << at;
+        ASSERT_EQ(in.picture.height, h) << at;
+        EXPECT_EQ(in.julia.image.size, in.layout.julia.width) << at;
+        EXPECT_EQ(in.plane.image.size, in.layout.plane.width) << at;
+        EXPECT_EQ(differing(in, in.layout.julia, in.julia.image, in.trail_box), 0) << at;
+        // the plane's mark of c and its scale bar lie on it; the rest is the plane's render
+        EXPECT_LT(differing(in, in.layout.plane, in.plane.image, RgbClip{0, 0, 0, 0}),
+                  in.layout.plane.width * in.layout.plane.width / 20)
+            << at;
+        EXPECT_TRUE(inspector_on_plane(in, in.layout.plane.x, in.layout.plane.y)) << at;
+        EXPECT_FALSE(inspector_on_plane(in, in.layout.julia.x + 1, in.layout.julia.y + 1)) << at;
+    }
+    inspector_resize(in, inspector_width, inspector_height);
+    inspector_settle(in);
+    EXPECT_EQ(in.picture.pixels, before);
+}
