@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "keyscript.h"
+#include "layout.h"
 #include "trace.h"
 
 namespace {
@@ -26,6 +27,7 @@ enum class OptionId {
     inspector,
     inspector_png,
     inspector_json,
+    inspector_size,
     c,
     sound,
     sound_wav
@@ -57,6 +59,7 @@ constexpr OptionSpec option_specs[] = {
     {"--inspector", OptionId::inspector, false},
     {"--inspector-png", OptionId::inspector_png, true},
     {"--inspector-json", OptionId::inspector_json, true},
+    {"--inspector-size", OptionId::inspector_size, true},
     {"--c", OptionId::c, true},
     {"--sound", OptionId::sound, false},
     {"--sound-wav", OptionId::sound_wav, true},
@@ -122,6 +125,19 @@ bool parse_rows(const std::string& text, uint64_t* rows) {
     }
     if (value > max_orbit_csv_rows) return false;
     *rows = value;
+    return true;
+}
+
+// WIDTHxHEIGHT, each in decimal digits only, a size the inspector lays out.
+bool parse_size(const std::string& text, int* width, int* height) {
+    const size_t x = text.find('x');
+    uint32_t w, h;
+    if (x == std::string::npos || !parse_bounded(text.substr(0, x), inspector_max_side, &w) ||
+        !parse_bounded(text.substr(x + 1), inspector_max_side, &h) ||
+        !inspector_size_fits(static_cast<int>(w), static_cast<int>(h)))
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
     return true;
 }
 
@@ -200,6 +216,16 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
     case OptionId::inspector: options->inspector = true; break;
     case OptionId::inspector_png: options->inspector_png_path = value; break;
     case OptionId::inspector_json: options->inspector_json_path = value; break;
+    case OptionId::inspector_size:
+        if (!parse_size(value, &options->inspector_width, &options->inspector_height)) {
+            *error = "--inspector-size takes WIDTHxHEIGHT from " +
+                     std::to_string(inspector_min_width) + "x" +
+                     std::to_string(inspector_min_height) + " to " +
+                     std::to_string(inspector_max_side) + "x" + std::to_string(inspector_max_side) +
+                     ", not '" + value + "'";
+            return false;
+        }
+        break;
     case OptionId::c:
         if (!parse_typed_c(value, &options->c_re, &options->c_im)) {
             *error = "--c takes RE,IM, two decimal numbers such as -0.75,0.1, not " +
@@ -240,6 +266,10 @@ bool check_combination(const Options& options, bool keys_given, bool keys_file_g
     if (options.headless && options.inspector) {
         *error = "--inspector has no effect with --headless, which opens no window;"
                  " --inspector-png FILE saves its picture";
+        return false;
+    }
+    if (options.inspector_width && !options.inspector && options.inspector_png_path.empty()) {
+        *error = "--inspector-size has no effect without --inspector or --inspector-png FILE";
         return false;
     }
     if (options.headless && options.sound) {
@@ -300,7 +330,7 @@ std::string short_usage(const char* name, bool svga_build) {
     if (!svga_build) usage += " [--adapter vga|ega|cga]";
     return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
                    " [--orbit-csv FILE] [--orbit-csv-rows N] [--inspector] [--inspector-png FILE]"
-                   " [--inspector-json FILE] [--c RE,IM] [--sound]"
+                   " [--inspector-json FILE] [--inspector-size WxH] [--c RE,IM] [--sound]"
                    " [--sound-wav FILE] [--help] [--version]\n";
 }
 
@@ -347,6 +377,8 @@ std::string full_usage(const char* name, bool svga_build, bool has_window) {
              "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
              "  --inspector-json FILE  save what the inspector shows last to FILE as numbers\n"
              "                     (JSON): c, the step, the escape, the cycle, the double orbit\n"
+             "  --inspector-size WxH  the inspector's picture W x H pixels (default 1120x900,\n"
+             "                     at least 480x720): narrower, the panels shrink and stack\n"
              "  --c RE,IM          start at c = RE + IM i, as the token c:RE,IM first\n"
              "  --sound            play the orbit: a tone a step, its pitch from the angle of z,\n"
              "                     its loudness from |z|, a falling glide at an escape\n"

@@ -32,8 +32,10 @@ double headless_step_seconds(const Options& options) {
 // too, so that the files have what the window showed, its zoom included.
 std::shared_ptr<Inspector> drawn_inspector;
 
-std::shared_ptr<Inspector> shared_inspector(void) {
+std::shared_ptr<Inspector> shared_inspector(const Options& o) {
     if (!drawn_inspector) drawn_inspector = std::make_shared<Inspector>();
+    if (o.inspector_width)
+        inspector_resize(*drawn_inspector, o.inspector_width, o.inspector_height);
     return drawn_inspector;
 }
 
@@ -61,12 +63,12 @@ const OutputOption output_table[] = {
     {"--inspector-png", &Options::inspector_png_path,
      [](const Options& o, const int16_t* trail_colours) {
          if (!trail_colours) return std::unique_ptr<Output>();
-         return inspector_png_output({o.inspector_png_path, trail_colours, shared_inspector()});
+         return inspector_png_output({o.inspector_png_path, trail_colours, shared_inspector(o)});
      }},
     {"--inspector-json", &Options::inspector_json_path,
      [](const Options& o, const int16_t* trail_colours) {
          const bool drawn = trail_colours && !o.inspector_png_path.empty();
-         return inspector_json_output({o.inspector_json_path, shared_inspector(), !drawn});
+         return inspector_json_output({o.inspector_json_path, shared_inspector(o), !drawn});
      }},
     {"--sound-wav", &Options::sound_wav_path,
      [](const Options& o, const int16_t*) {
