@@ -1,5 +1,6 @@
 #include "inspector_view.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,7 @@ struct InspectorView final : View {
         : inspector(settings.drawn), outputs_feed(settings.drawn != nullptr),
           trail_colours(settings.trail_colours) {
         if (!inspector) inspector = std::make_shared<Inspector>();
+        if (settings.width) inspector_resize(*inspector, settings.width, settings.height);
     }
 
     ~InspectorView() override {
@@ -61,7 +63,7 @@ struct InspectorView final : View {
         return true;
     }
 
-    int width(void) const override { return inspector_width; }
+    int width(void) const override { return inspector->width; }
 
     bool attach(const Backend& shower) override {
         if (!shower.show_view || !shower.live) return false;
@@ -79,9 +81,19 @@ struct InspectorView final : View {
     bool idle(const Framebuffer& screen) override { return draw_and_show(screen); }
 
     void input(const Input& input) override {
+        if (input.kind == InputKind::view_resize) resize(input.x, input.y);
         if (input.kind != InputKind::view_zoom) return;
         if (input.x < 0 || inspector_on_plane(*inspector, input.x, input.y))
             inspector_zoom(*inspector, input.steps);
+    }
+
+    // A window the window manager made smaller than the layout holds shows
+    // the picture's top left.
+    void resize(int width, int height) {
+        width = std::clamp(width, inspector_min_width, inspector_max_side);
+        height = std::clamp(height, inspector_min_height, inspector_max_side);
+        if (width != inspector->width || height != inspector->height)
+            inspector_resize(*inspector, width, height);
     }
 
     bool draw_and_show(const Framebuffer& screen) {

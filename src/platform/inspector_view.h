@@ -18,12 +18,14 @@ struct InspectorViewSettings {
     // The outputs' inspector, fed already, when they have one; null: the
     // view opens and feeds its own.
     std::shared_ptr<Inspector> drawn;
+    int width = 0, height = 0; // the picture's size as it opens; 0: the inspector's own
 };
 
 // Opening fails ("cannot open the inspector: ...") when its font does. On the
 // wheel it zooms the parameter plane about c by the notches, each a factor of
 // the square root of 2 (steps > 0: in), when view pixel x, y lies on it or
-// x < 0.
+// x < 0. Its view resized, it lays its picture out again for the new size,
+// taken into the sizes the layout holds.
 std::unique_ptr<View> inspector_view(const InspectorViewSettings& settings);
 
 // The line the shown inspector writes about the cycle ("cycle: period 3,

@@ -352,7 +352,8 @@ void backend_deliver(const Input& input) {
     switch (input.kind) {
     case InputKind::wheel: change_pace(input.steps); break;
     case InputKind::pace: set_pace(input.steps); break;
-    case InputKind::view_zoom: views_take(input); break;
+    case InputKind::view_zoom:
+    case InputKind::view_resize: views_take(input); break;
     case InputKind::closed: run.closed = true; break;
     case InputKind::lost_display: run.lost = true; break;
     default: input_queue_push(platform_input, input); break;

@@ -14,15 +14,16 @@ namespace {
 struct ViewOption {
     bool Options::*asked;
     // null when the program cannot make it (no inspector): the option does nothing
-    std::unique_ptr<View> (*make)(const int16_t* trail_colours);
+    std::unique_ptr<View> (*make)(const Options& options, const int16_t* trail_colours);
 };
 
 const ViewOption view_table[] = {
     {&Options::inspector,
-     [](const int16_t* trail_colours) {
+     [](const Options& o, const int16_t* trail_colours) {
          if (!trail_colours) return std::unique_ptr<View>();
          // one inspector for the window and the files, so that they agree
-         return inspector_view({trail_colours, outputs_drawn_inspector()});
+         return inspector_view(
+             {trail_colours, outputs_drawn_inspector(), o.inspector_width, o.inspector_height});
      }},
 };
 
@@ -45,7 +46,7 @@ bool views_open(const Options& options, const int16_t* trail_colours, std::strin
     if (options.headless) return true;
     for (const ViewOption& entry : view_table) {
         if (!(options.*entry.asked)) continue;
-        std::unique_ptr<View> view = entry.make(trail_colours);
+        std::unique_ptr<View> view = entry.make(options, trail_colours);
         if (!view) continue;
         if (!view->open(error)) {
             views_close();

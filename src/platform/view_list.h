@@ -26,7 +26,7 @@ void views_frame(const Framebuffer& screen, uint64_t now_ns);
 bool views_pending(void);
 // ...and then gets them from here, when the wait for input ran out.
 void views_idle(const Framebuffer& screen);
-// An input the backend delivered for the views (view_zoom).
+// An input the backend delivered for the views (view_zoom, view_resize).
 void views_take(const Input& input);
 // Lets every view go, at the end of a run or after one that never began.
 void views_close(void);

@@ -242,6 +242,52 @@ TEST(ParseOptions, ReadsTheInspectorsOptions) {
     EXPECT_NE(short_usage("velmiran-svga", true).find("[--inspector]"), std::string::npos);
 }
 
+TEST(ParseOptions, ReadsTheInspectorsSizeAndRefusesSizesItCannotLayOut) {
+    const struct {
+        std::vector<const char*> args;
+        int width, height;
+    } cases[] = {
+        {{"--inspector-png=a.png", "--inspector-size", "600x1400"}, 600, 1400},
+        {{"--inspector", "--inspector-size=480x720"}, 480, 720},
+        {{"--inspector-size=4096x4096", "--inspector", "--inspector-size", "1120x900"}, 1120, 900},
+        {{"--inspector"}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        EXPECT_TRUE(parse(c.args, false, &options, &error)) << error;
+        EXPECT_EQ(options.inspector_width, c.width);
+        EXPECT_EQ(options.inspector_height, c.height);
+    }
+    const std::string range = "--inspector-size takes WIDTHxHEIGHT from 480x720 to 4096x4096, not ";
+    const struct {
+        std::vector<const char*> args;
+        std::string error;
+    } bad[] = {
+        {{"--inspector", "--inspector-size", "479x900"}, range + "'479x900'"},
+        {{"--inspector", "--inspector-size", "1120x719"}, range + "'1120x719'"},
+        {{"--inspector", "--inspector-size", "4097x900"}, range + "'4097x900'"},
+        {{"--inspector", "--inspector-size", "1120X900"}, range + "'1120X900'"},
+        {{"--inspector", "--inspector-size", "1120x"}, range + "'1120x'"},
+        {{"--inspector", "--inspector-size", "+600x900"}, range + "'+600x900'"},
+        {{"--inspector", "--inspector-size", "600x900x2"}, range + "'600x900x2'"},
+        {{"--inspector", "--inspector-size", "99999999999x900"}, range + "'99999999999x900'"},
+        {{"--inspector", "--inspector-size="}, range + "''"},
+        {{"--inspector-size", "600x900"},
+         "--inspector-size has no effect without --inspector or --inspector-png FILE"},
+        {{"--inspector-size", "600x900", "--inspector-json", "a.json"},
+         "--inspector-size has no effect without --inspector or --inspector-png FILE"},
+    };
+    for (const auto& c : bad) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(parse(c.args, false, &options, &error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_NE(short_usage("velmiran", false).find("[--inspector-size WxH]"), std::string::npos);
+    EXPECT_NE(full_usage("velmiran", false).find("  --inspector-size WxH"), std::string::npos);
+}
+
 TEST(ParseOptions, ReadsTheSoundOptions) {
     Options options;
     std::string error;

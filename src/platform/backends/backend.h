@@ -69,6 +69,7 @@ enum class InputKind : uint8_t {
     pace,         // a pace control: steps holds automatic mode's steps a second, 0 full speed
     view_zoom,    // zoom the view's picture at its pixel x, y (x < 0: anywhere): steps > 0 in,
                   // each by a factor of the square root of 2 (a wheel's notch over the view)
+    view_resize,  // the view is now x wide and y high (its window resized, the page's ask)
     closed,       // the user closed the window: the run ends, status 0
     lost_display, // the display went away: the run ends, status 1
 };
