@@ -336,6 +336,17 @@ Module.velmiran = (() => {
       return true;
     },
 
+    // The inspector's picture at width x height from the next frame on, laid
+    // out for that size as the native inspector is (--inspector-size): true
+    // when taken, false without an inspector or for a size it does not lay
+    // out (below 480 x 720, above 4096 x 4096). Module.onViewOpen is called
+    // when the canvas takes the new size.
+    setViewSize(width, height) {
+      let taken = false;
+      deliver(() => (taken = !!Module._velmiran_view_size(width, height)));
+      return taken;
+    },
+
     // The page's zoom buttons: steps factors of the square root of 2, in
     // when positive, about c.
     zoomView(steps) {

@@ -63,7 +63,15 @@ struct InspectorView final : View {
         return true;
     }
 
-    int width(void) const override { return inspector->width; }
+    ViewSizes sizes(void) const override {
+        ViewSizes sizes;
+        sizes.width = inspector->width;
+        sizes.height = inspector->height;
+        sizes.least_width = inspector_min_width;
+        sizes.least_height = inspector_min_height;
+        sizes.most_width = sizes.most_height = inspector_max_side;
+        return sizes;
+    }
 
     bool attach(const Backend& shower) override {
         if (!shower.show_view || !shower.live) return false;

@@ -290,7 +290,7 @@ int open_backend(const Backend& backend, const ProgramInfo& info, const Options&
     open.title = run.title.c_str();
     if (info.screen_width) open.screen_width = info.screen_width(options.adapter);
     open.scale = options.scale;
-    open.view_width = views_width();
+    open.view = views_sizes();
     open.fullscreen = options.fullscreen;
     if (options.sound && backend.live) open.sound_rate = sound_rate;
     std::string error;

@@ -40,9 +40,9 @@ struct View {
     // Loads what it draws with (a font, threads). False with *error when it
     // cannot be: the run does not begin.
     virtual bool open(std::string* error) = 0;
-    // Its picture's width as it opens, which the backend's default scale
-    // leaves room for beside the screen.
-    virtual int width(void) const = 0;
+    // Its picture's size as it opens, which the backend's default scale
+    // leaves room for beside the screen, and the sizes it takes on view_resize.
+    virtual ViewSizes sizes(void) const = 0;
     // The backend that will show it, once open; false when this one cannot (no
     // second view, or no one watches): the core lets the view go.
     virtual bool attach(const Backend& backend) = 0;

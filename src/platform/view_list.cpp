@@ -57,9 +57,10 @@ bool views_open(const Options& options, const int16_t* trail_colours, std::strin
     return true;
 }
 
-int views_width(void) {
-    int widest = 0;
-    for (const std::unique_ptr<View>& view : views) widest = std::max(widest, view->width());
+ViewSizes views_sizes(void) {
+    ViewSizes widest;
+    for (const std::unique_ptr<View>& view : views)
+        if (view->sizes().width > widest.width) widest = view->sizes();
     return widest;
 }
 

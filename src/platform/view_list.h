@@ -6,6 +6,7 @@
 #include <string>
 
 struct Backend;
+struct ViewSizes;
 struct Framebuffer;
 struct Input;
 struct Options;
@@ -14,9 +15,9 @@ struct Options;
 // False with *error when one cannot be; then none is left.
 // trail_colours: the program's, for the inspector; null: no inspector.
 bool views_open(const Options& options, const int16_t* trail_colours, std::string* error);
-// The width the backend leaves room for beside the screen: the widest view's,
-// 0 when none is open.
-int views_width(void);
+// What the backend leaves room for beside the screen: the widest view's
+// sizes, none when no view is open.
+ViewSizes views_sizes(void);
 // Where the run shows: keeps the views this backend can show, lets the others go.
 void views_attach(const Backend& backend);
 // At the frame seam, after the screen was shown at now_ns.

@@ -9,6 +9,7 @@
 
 #include <png.h>
 
+#include "inspector.h"
 #include "julia.h"
 #include "run.h"
 
@@ -282,4 +283,41 @@ TEST(InspectorPng, ASlowStepIsDrawnAsItsParts) {
               0);
     ASSERT_TRUE(read_rgb(path, &picture));
     EXPECT_FALSE(pixels_of(picture, 0x5ec8f2).empty());
+}
+
+// --inspector-size: the picture of that size, its Julia panel where the
+// inspector's layout of that size puts it, at that panel's resolution.
+TEST(InspectorPng, TakesTheSizeAskedForLaidOutForIt) {
+    WorkerPool pool;
+    for (const auto& [width, height] : {std::pair{600, 1400}, std::pair{726, 768}}) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        const std::string dir = scratchdir(), path = dir + "/inspector.png";
+        const RunResult run =
+            runprogram(VELMIRAN_BIN, {"--headless", "--keys", "Home*16", "--inspector-png", path,
+                                      "--inspector-size", size});
+        ASSERT_EQ(run.status, 0) << size << ": " << run.err;
+        RgbPicture picture;
+        ASSERT_TRUE(read_rgb(path, &picture)) << size;
+        EXPECT_EQ(picture.width, width);
+        EXPECT_EQ(picture.height, height);
+        Inspector in;
+        inspector_resize(in, width, height);
+        std::string error;
+        ASSERT_TRUE(inspector_open(in, &error)) << error;
+        const RgbClip panel = in.layout.julia;
+        ASSERT_LT(panel.width, julia_size) << size;
+        JuliaImage julia;
+        julia.size = panel.width;
+        julia_render(julia, -1, 0, pool);
+        // the orbit at the start, c = -1 and z = -1, lies about its point
+        const int ox = panel.x + panel.width / 4, oy = panel.y + panel.width / 2;
+        int differ = 0;
+        for (int y = 0; y < panel.height; ++y)
+            for (int x = 0; x < panel.width; ++x) {
+                if (std::abs(panel.x + x - ox) <= 8 && std::abs(panel.y + y - oy) <= 8) continue;
+                differ += picture.at(panel.x + x, panel.y + y) !=
+                          julia.rgb[static_cast<size_t>(y) * panel.width + x];
+            }
+        EXPECT_EQ(differ, 0) << size;
+    }
 }

@@ -42,6 +42,14 @@ struct Framebuffer;
 struct RgbImage;
 struct RgbClip;
 
+// The second view's picture (the inspector's): its size as it opens, and the
+// sizes it lays itself out for when its view is resized (InputKind::view_resize).
+struct ViewSizes {
+    int width = 0, height = 0; // 0: no second view
+    int least_width = 0, least_height = 0;
+    int most_width = 0, most_height = 0;
+};
+
 struct BackendOptions {
     const char* name = "velmiran"; // the program's: its second view is "NAME inspector"
     const char* title = "velmiran";
@@ -49,9 +57,9 @@ struct BackendOptions {
     // times as wide: 1024 x 768 at 1 for 1024 x 768, 320 x 240 for 320 x 200.
     int screen_width = 640;
     int scale = 0; // 0: the largest whole scale that fits the display
-    // The width of the second view that will open beside the screen (the
-    // inspector's), which the default scale leaves room for; 0: none.
-    int view_width = 0;
+    // The second view that will open beside the screen, which the default
+    // scale leaves room for.
+    ViewSizes view;
     bool fullscreen = false;
     // --sound: the orbit's sound to play at this many samples a second (16-bit
     // mono), pulled through backend_sound; 0: none.

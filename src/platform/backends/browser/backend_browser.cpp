@@ -21,7 +21,8 @@ struct Shown {
 };
 
 Shown shown;
-bool came = false; // an input was delivered since the wait began
+ViewSizes view_sizes; // the page's inspector, as the run opened
+bool came = false;    // an input was delivered since the wait began
 
 // The title changes with every mode switch, thousands of times in a long key
 // script: each change costs the page a round to the browser's own window, so
@@ -64,6 +65,7 @@ void set_changed_title(void) {
 bool browser_open(const BackendOptions& options, std::string* error) {
     shown = Shown{};
     title_changed = false;
+    view_sizes = options.view;
     if (js_open(options.title)) return true;
     *error = "the page has no canvas";
     return false;
@@ -194,6 +196,28 @@ EMSCRIPTEN_KEEPALIVE int velmiran_view_zoom(int steps, int x, int y) {
     input.steps = steps;
     input.x = x;
     input.y = y;
+    deliver(input);
+    return 1;
+}
+
+// The page asks for the inspector's picture at width x height, which the
+// next frame shows, laid out for that size exactly as --inspector-size lays
+// out the PNG. The page calls
+//     Module.velmiran.setViewSize(width, height)
+// (web/backend.js), which calls Module._velmiran_view_size(width, height),
+// the same as Module.ccall('velmiran_view_size', 'number', ['number',
+// 'number'], [width, height]). 1 when the size is taken; 0 without an
+// inspector, or for a size it does not lay out (below 480 x 720, above
+// 4096 x 4096).
+EMSCRIPTEN_KEEPALIVE int velmiran_view_size(int width, int height) {
+    const ViewSizes& v = view_sizes;
+    if (v.width == 0 || width < v.least_width || height < v.least_height || width > v.most_width ||
+        height > v.most_height)
+        return 0;
+    Input input;
+    input.kind = InputKind::view_resize;
+    input.x = width;
+    input.y = height;
     deliver(input);
     return 1;
 }

@@ -115,8 +115,8 @@ void window_size(const BackendOptions& options, int* width, int* height) {
     SDL_Rect usable;
     if (scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         const int beside =
-            std::min((usable.w - options.view_width) / picture_width, usable.h / picture_height);
-        if (options.view_width > 0 && beside > 0) scale = beside;
+            std::min((usable.w - options.view.width) / picture_width, usable.h / picture_height);
+        if (options.view.width > 0 && beside > 0) scale = beside;
         else scale = std::min(usable.w / picture_width, usable.h / picture_height);
         if (scale == 0) {
             PictureRect fit = letterbox(usable.w, usable.h);
