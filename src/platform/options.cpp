@@ -222,7 +222,7 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
                      std::to_string(inspector_min_width) + "x" +
                      std::to_string(inspector_min_height) + " to " +
                      std::to_string(inspector_max_side) + "x" + std::to_string(inspector_max_side) +
-                     ", not '" + value + "'";
+                     ", not " + quoted(value);
             return false;
         }
         break;
