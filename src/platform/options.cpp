@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cstring>
+#include <vector>
 
 #include "keyscript.h"
 #include "layout.h"
@@ -323,99 +324,186 @@ bool parse_options(int argc, const char* const* argv, bool svga_build, Options* 
     return check_combination(*options, keys_given, keys_file_given, every_given, rows_given, error);
 }
 
-std::string short_usage(const char* name, bool svga_build) {
-    std::string usage = std::string("usage: ") + name +
-                        " [--headless] [--keys SCRIPT | --keys-file FILE] [--png FILE]"
-                        " [--trace FILE]";
-    if (!svga_build) usage += " [--adapter vga|ega|cga]";
-    return usage + " [--rate N] [--scale N] [--fullscreen] [--record FILE.gif] [--record-every K]"
-                   " [--orbit-csv FILE] [--orbit-csv-rows N] [--inspector] [--inspector-png FILE]"
-                   " [--inspector-json FILE] [--inspector-size WxH] [--c RE,IM] [--sound]"
-                   " [--sound-wav FILE] [--help] [--version]\n";
+std::vector<OptionName> option_names(bool svga_build) {
+    std::vector<OptionName> names;
+    for (const OptionSpec& spec : option_specs) {
+        if (!find_option(spec.name, svga_build)) continue;
+        OptionValue value = !spec.takes_value              ? OptionValue::none
+                            : names_a_file(spec.id)        ? OptionValue::file
+                            : spec.id == OptionId::adapter ? OptionValue::adapter
+                                                           : OptionValue::text;
+        names.push_back({spec.name, value});
+    }
+    return names;
+}
+
+std::string program_summary(void) { return "explore the orbits of z -> z*z + c"; }
+
+std::string program_description(bool has_window) {
+    return has_window ? "Explores the orbits of z -> z*z + c. With no options it opens a window."
+                      : "Explores the orbits of z -> z*z + c. This build has no window: it always"
+                        " runs headless.";
+}
+
+std::vector<HelpSection> help_sections(bool svga_build, bool has_window) {
+    HelpSection options{"Options", 19, {}, ""};
+    options.items.push_back(
+        {"--headless", has_window ? "no window and no sound; keys come from the key script only"
+                                  : "the default: no window and no sound; keys come from the key"
+                                    " script only"});
+    options.items.insert(
+        options.items.end(),
+        {{"--keys SCRIPT", "keys to press first, then the keyboard takes over"},
+         {"--keys-file FILE", "the key script, read from FILE (not with --keys)"},
+         {"--png FILE", "save the final screen to FILE as a PNG"},
+         {"--trace FILE", "write one line per graphics and keyboard call to FILE"}});
+    if (!svga_build)
+        options.items.push_back(
+            {"--adapter ADAPTER", "the adapter to find: vga (the default), ega or cga"});
+    options.items.push_back(
+        {"--scale N", svga_build ? "N window pixels per screen pixel: 1024 x 768 at 1 (default:"
+                                   " the largest whole N that fits the display)"
+                                 : "N window pixels per screen pixel across, the picture 4:3:"
+                                   " 640 x 480 at 1 for VGA and EGA, 320 x 240 for CGA (default:"
+                                   " the largest whole N that fits the display)"});
+    options.items.insert(
+        options.items.end(),
+        {{"--rate N", "automatic mode takes at most N steps a second (1 to 1000000; default: as"
+                      " fast as the machine goes); headless it sets only the recording's delays,"
+                      " and the run takes no longer"},
+         {"--fullscreen", "fill the whole display"},
+         {"--record FILE.gif", "record the screen into FILE.gif as an animated GIF: each frame"
+                               " shown, headless each step at 30 a second"},
+         {"--record-every K", "keep one frame in K (default 1)"},
+         {"--orbit-csv FILE", "write each step of the orbit to FILE: restart, n, c, z_n, the"
+                              " pixel, whether it escaped"},
+         {"--orbit-csv-rows N", "at most N rows of it (default 10000000, about 500 MB; 0: no cap)"},
+         {"--inspector", "the inspector in a second window: the Julia set of c with the orbit"
+                         " over it, the orbit magnified, its numbers and its cycle"},
+         {"--inspector-png FILE", "save the inspector's last picture to FILE as a PNG"},
+         {"--inspector-json FILE", "save what the inspector shows last to FILE as numbers (JSON):"
+                                   " c, the step, the escape, the cycle, the double orbit"},
+         {"--inspector-size WxH", "the inspector's picture W x H pixels (default 1120x900, at"
+                                  " least 480x720): narrower, the panels shrink and stack"},
+         {"--c RE,IM", "start at c = RE + IM i, as the token c:RE,IM first"},
+         {"--sound", "play the orbit: a tone a step, its pitch from the angle of z, its loudness"
+                     " from |z|, a falling glide at an escape"},
+         {"--sound-wav FILE", "write that sound to FILE as a 16-bit mono WAV, each step lasting"
+                              " 1/N s with --rate N, else 1/30 s"},
+         {"-h, --help", "show this text"},
+         {"--version", "show the version"}});
+    options.note = "--scale, --fullscreen, --inspector and --sound need the window: they are"
+                   " refused with --headless. An output FILE of - is standard output.";
+
+    HelpSection keys{
+        "Keys and mouse",
+        24,
+        {{"any other key, S", "one step of the orbit (manual mode)"},
+         {"Left Right Up Down", "move c by the step"},
+         {"Home End PgUp PgDn", "move c by 32 steps (left, right, up, down)"},
+         {"*  /", "double / halve the step (from 2^-25 to 2^-5)"},
+         {"A, M", "switch between manual and automatic stepping"},
+         {"L, P", "switch the trail between lines and points"},
+         {"R", "restart the orbit at c"},
+         {"other letters, Space, keypad - +, Ins, Del",
+          "in automatic mode: pause (one beep) until the next key"},
+         {"Esc", "one more step, then quit (exit status 255)"},
+         {"left click or drag",
+          "in the plot area: c to the point under the pointer, on the grid of the step, and"
+          " restart"},
+         {"wheel up / down", "a faster / slower pace: full speed, 10000, 5000, 2000, 1000, ... 5,"
+                             " 2, 1 steps a second"}},
+        ""};
+
+    HelpSection script{
+        "Key scripts",
+        21,
+        {{"r  R  *  /  1 ...", "the key that types this character on a US keyboard"},
+         {"Esc Space Enter Tab Backspace Left Right Up Down Home End PgUp PgDn Ins Del KP* KP-"
+          " KP+ F1..F10 Ctrl+X Alt+X",
+          "the key of that name (X a letter); names in any case"},
+         {"0x1F73", "a key code: scan code and character, four hex digits"},
+         {"KEY*N", "the key N times, e.g. Home*21"},
+         {"wait:N", "the next N polls for a key find none"},
+         {"click:X,Y", "a left click on screen pixel X,Y (0,0 the top left)"},
+         {"drag:X,Y", "the pointer moved to X,Y with the button held"},
+         {"c:RE,IM", "c set to RE + IM i exactly (c:-0.75,0.1), and restart"},
+         {"rate:N", "automatic mode takes at most N steps a second from here"}},
+        "A key script is a list of these tokens separated by white space. Headless, the run ends"
+        " when the script does; in a window a key typed ends the script at once."};
+
+    HelpSection statuses{
+        "Exit status",
+        9,
+        {{"0", "the key script ran out, or the window was closed"},
+         {"1", "the program could not run (no graphics, a driver file missing or malformed, an"
+               " output that could not be written) or its display went away"},
+         {"2", "a usage error, a bad key script, or outputs that name one file or a file the run"
+               " reads"},
+         {"255", "Esc ended the run"},
+         {"128+N", "signal N ended the run (SIGINT, SIGTERM, SIGHUP), its outputs completed"}},
+        ""};
+    return {options, keys, script, statuses};
+}
+
+namespace {
+
+// Appends text to *out in lines of at most 80 columns, each but the first
+// indented by indent spaces; the first goes on from column.
+void append_wrapped(const std::string& text, size_t column, size_t indent, std::string* out) {
+    constexpr size_t width = 80;
+    size_t at = 0;
+    bool line_empty = true;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (!line_empty && column + 1 + word.size() > width) {
+            *out += "\n" + std::string(indent, ' ');
+            column = indent;
+            line_empty = true;
+        }
+        if (!line_empty) {
+            *out += ' ';
+            ++column;
+        }
+        *out += word;
+        column += word.size();
+        line_empty = false;
+    }
+    *out += '\n';
+}
+
+} // namespace
+
+std::string short_usage(const char* name) {
+    return std::string("usage: ") + name + " [OPTION]...\n";
+}
+
+std::string usage_pointer(const char* name) {
+    return std::string("usage: ") + name + " [OPTION]... (" + name + " --help lists them)\n";
 }
 
 std::string full_usage(const char* name, bool svga_build, bool has_window) {
-    std::string usage = short_usage(name, svga_build);
-    usage +=
-        has_window
-            ? "\n"
-              "Explores the orbits of z -> z*z + c. With no options it opens a window.\n"
-              "\n"
-              "  --headless         no window and no sound; keys come from the key script only\n"
-            : "\n"
-              "Explores the orbits of z -> z*z + c. This build has no window: it always\n"
-              "runs headless.\n"
-              "\n"
-              "  --headless         the default: no window and no sound; keys come from the\n"
-              "                     key script only\n";
-    usage += "  --keys SCRIPT      keys to press first, then the keyboard takes over\n"
-             "  --keys-file FILE   the key script, read from FILE (not with --keys)\n"
-             "  --png FILE         save the final screen to FILE as a PNG\n"
-             "  --trace FILE       write one line per graphics and keyboard call to FILE\n";
-    if (!svga_build)
-        usage += "  --adapter ADAPTER  the adapter to find: vga (the default), ega or cga\n";
-    usage +=
-        svga_build
-            ? "  --scale N          N window pixels per screen pixel: 1024 x 768 at 1\n"
-              "                     (default: the largest whole N that fits the display)\n"
-            : "  --scale N          N window pixels per screen pixel across, the picture 4:3:\n"
-              "                     640 x 480 at 1 for VGA and EGA, 320 x 240 for CGA\n"
-              "                     (default: the largest whole N that fits the display)\n";
-    usage += "  --rate N           automatic mode takes at most N steps a second (1 to 1000000;\n"
-             "                     default: as fast as the machine goes); headless it sets\n"
-             "                     only the recording's delays, and the run takes no longer\n"
-             "  --fullscreen       fill the whole display\n"
-             "  --record FILE.gif  record the screen into FILE.gif as an animated GIF: each\n"
-             "                     frame shown, headless each step at 30 a second\n"
-             "  --record-every K   keep one frame in K (default 1)\n"
-             "  --orbit-csv FILE   write each step of the orbit to FILE: restart, n, c, z_n,\n"
-             "                     the pixel, whether it escaped\n"
-             "  --orbit-csv-rows N at most N rows of it (default 10000000, about 500 MB;\n"
-             "                     0: no cap)\n"
-             "  --inspector        the inspector in a second window: the Julia set of c with the\n"
-             "                     orbit over it, the orbit magnified, its numbers and its cycle\n"
-             "  --inspector-png FILE  save the inspector's last picture to FILE as a PNG\n"
-             "  --inspector-json FILE  save what the inspector shows last to FILE as numbers\n"
-             "                     (JSON): c, the step, the escape, the cycle, the double orbit\n"
-             "  --inspector-size WxH  the inspector's picture W x H pixels (default 1120x900,\n"
-             "                     at least 480x720): narrower, the panels shrink and stack\n"
-             "  --c RE,IM          start at c = RE + IM i, as the token c:RE,IM first\n"
-             "  --sound            play the orbit: a tone a step, its pitch from the angle of z,\n"
-             "                     its loudness from |z|, a falling glide at an escape\n"
-             "  --sound-wav FILE   write that sound to FILE as a 16-bit mono WAV, each step\n"
-             "                     lasting 1/N s with --rate N, else 1/30 s\n"
-             "  -h, --help         show this text\n"
-             "  --version          show the version\n"
-             "\n"
-             "Keys and mouse:\n"
-             "  any other key, S        one step of the orbit (manual mode)\n"
-             "  Left Right Up Down      move c by the step\n"
-             "  Home End PgUp PgDn      move c by 32 steps (left, right, up, down)\n"
-             "  *  /                    double / halve the step (from 2^-25 to 2^-5)\n"
-             "  A, M                    switch between manual and automatic stepping\n"
-             "  L, P                    switch the trail between lines and points\n"
-             "  R                       restart the orbit at c\n"
-             "  other letters, Space, keypad - +, Ins, Del\n"
-             "                          in automatic mode: pause (one beep) until the next key\n"
-             "  Esc                     one more step, then quit (exit status 255)\n"
-             "  left click or drag      in the plot area: c to the point under the pointer,\n"
-             "                          on the grid of the step, and restart\n"
-             "  wheel up / down         a faster / slower pace: full speed, 10000, 5000, 2000,\n"
-             "                          1000, ... 5, 2, 1 steps a second\n"
-             "\n"
-             "A key script is a list of tokens separated by white space:\n"
-             "  r  R  *  /  1 ...    the key that types this character on a US keyboard\n"
-             "  Esc Space Enter Tab Backspace Left Right Up Down Home End PgUp PgDn Ins Del\n"
-             "  KP* KP- KP+ F1..F10  Ctrl+X Alt+X (X a letter); names in any case\n"
-             "  0x1F73               a key code: scan code and character, four hex digits\n"
-             "  KEY*N                the key N times, e.g. Home*21\n"
-             "  wait:N               the next N polls for a key find none\n"
-             "  click:X,Y            a left click on screen pixel X,Y (0,0 the top left)\n"
-             "  drag:X,Y             the pointer moved to X,Y with the button held\n"
-             "  c:RE,IM              c set to RE + IM i exactly (c:-0.75,0.1), and restart\n"
-             "  rate:N               automatic mode takes at most N steps a second from here\n"
-             "Headless, the run ends when the script does; in a window a key typed ends the\n"
-             "script at once. --scale, --fullscreen, --inspector and --sound need the window:\n"
-             "they are refused with --headless. An output FILE of - is standard output.\n";
+    std::string usage = short_usage(name) + "\n";
+    append_wrapped(program_description(has_window), 0, 0, &usage);
+    for (const HelpSection& section : help_sections(svga_build, has_window)) {
+        usage += "\n" + section.heading + ":\n";
+        const size_t column = 2 + section.term_width;
+        for (const HelpItem& item : section.items) {
+            usage += "  ";
+            if (item.term.size() + 2 <= section.term_width) {
+                usage += item.term + std::string(section.term_width - item.term.size(), ' ');
+            } else {
+                // a term too long for its column stands on a line of its own
+                append_wrapped(item.term, 2, 4, &usage);
+                usage += std::string(column, ' ');
+            }
+            append_wrapped(item.text, column, column, &usage);
+        }
+        if (!section.note.empty()) append_wrapped(section.note, 0, 0, &usage);
+    }
     return usage;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics.h"
 
@@ -46,7 +47,36 @@ constexpr uint32_t max_record_every = 1000000;
 bool parse_options(int argc, const char* const* argv, bool svga_build, Options* options,
                    std::string* error);
 
-// The one-line synopsis that follows a usage error.
-std::string short_usage(const char* name, bool svga_build);
-// What --help prints; has_window false for a build that always runs headless.
+// Each option of a build as the command line spells it, and what its value is.
+enum class OptionValue { none, file, adapter, text };
+struct OptionName {
+    std::string name;
+    OptionValue value;
+};
+std::vector<OptionName> option_names(bool svga_build);
+
+// A term of the help and what it means: an option with its value, a key, a
+// key-script token, an exit status.
+struct HelpItem {
+    std::string term;
+    std::string text; // one paragraph, wrapped where it is shown
+};
+struct HelpSection {
+    std::string heading;
+    size_t term_width; // the terms' column, the two spaces after the longest included
+    std::vector<HelpItem> items;
+    std::string note; // a paragraph after the items, or empty
+};
+// What the help and the manual say, in order: the options, the keys and the
+// mouse, the key script's tokens, the exit statuses.
+std::vector<HelpSection> help_sections(bool svga_build, bool has_window);
+std::string program_summary(void); // the manual's NAME line
+std::string program_description(bool has_window);
+
+// "usage: NAME [OPTION]...", the first line of the help.
+std::string short_usage(const char* name);
+// What follows the message of a usage error: the usage, pointing at --help.
+std::string usage_pointer(const char* name);
+// What --help prints, in lines of at most 80 columns; has_window false for a
+// build that always runs headless.
 std::string full_usage(const char* name, bool svga_build, bool has_window = true);

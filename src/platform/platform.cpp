@@ -27,6 +27,7 @@
 #include "streams.h"
 #include "title.h"
 #include "trace.h"
+#include "version.h"
 #include "view_list.h"
 
 namespace {
@@ -255,9 +256,9 @@ bool read_text_file(const std::string& path, std::string* text) {
     return ok;
 }
 
-int usage_error(const std::string& what, bool svga_build) {
+int usage_error(const std::string& what) {
     platform_report(what);
-    std::fputs(short_usage(run.name, svga_build).c_str(), stderr);
+    std::fputs(usage_pointer(run.name).c_str(), stderr);
     return 2;
 }
 
@@ -372,28 +373,24 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
     run.name = info.name;
     Options options;
     std::string error;
-    if (!parse_options(argc, argv, info.svga_build, &options, &error))
-        return usage_error(error, info.svga_build);
+    if (!parse_options(argc, argv, info.svga_build, &options, &error)) return usage_error(error);
     if (options.help) {
         std::fputs(full_usage(info.name, info.svga_build, info.display != nullptr).c_str(), stdout);
         return 0;
     }
     if (options.version) {
-        std::printf("%s %s\n", info.name, VELMIRAN_VERSION);
+        std::printf("%s %s\n", info.name, velmiran_version);
         return 0;
     }
     if (!info.display && (options.scale || options.fullscreen))
         return usage_error(std::string(options.scale ? "--scale" : "--fullscreen") +
-                               " has no effect in this build, which has no window",
-                           info.svga_build);
+                           " has no effect in this build, which has no window");
     if (!info.display && options.inspector)
         return usage_error("--inspector has no effect in this build, which has no window;"
-                           " --inspector-png FILE saves its picture",
-                           info.svga_build);
+                           " --inspector-png FILE saves its picture");
     if (!info.display && options.sound)
         return usage_error("--sound has no effect in this build, which has no window;"
-                           " --sound-wav FILE saves it",
-                           info.svga_build);
+                           " --sound-wav FILE saves it");
     if (!load_key_script(options)) return signalled_or(2);
     run.state.rate = options.rate;
     publish_pace();

@@ -160,11 +160,9 @@ TEST(ParseOptions, ReadsTheRecordingOptions) {
         EXPECT_FALSE(parse(c.args, false, &options, &error)) << c.error;
         EXPECT_EQ(error, c.error);
     }
-    for (const char* option : {"--record FILE.gif", "--record-every K", "--orbit-csv FILE"}) {
-        EXPECT_NE(short_usage("velmiran", false).find(option), std::string::npos) << option;
+    for (const char* option : {"--record FILE.gif", "--record-every K", "--orbit-csv FILE"})
         EXPECT_NE(full_usage("velmiran", false).find(std::string("  ") + option), std::string::npos)
             << option;
-    }
 }
 
 // --record-every and --orbit-csv-rows shape an output: without it they are
@@ -211,7 +209,6 @@ TEST(ParseOptions, ReadsTheOrbitFilesCapAndRefusesShapesOfNoOutput) {
         EXPECT_FALSE(parse(c.args, false, &options, &error)) << c.error;
         EXPECT_EQ(error, c.error);
     }
-    EXPECT_NE(short_usage("velmiran", false).find("[--orbit-csv-rows N]"), std::string::npos);
     EXPECT_NE(full_usage("velmiran", false).find("  --orbit-csv-rows N"), std::string::npos);
 }
 
@@ -239,7 +236,7 @@ TEST(ParseOptions, ReadsTheInspectorsOptions) {
         << error;
     EXPECT_NE(full_usage("velmiran", false).find("--inspector-png FILE"), std::string::npos);
     EXPECT_NE(full_usage("velmiran", false).find("--inspector-json FILE"), std::string::npos);
-    EXPECT_NE(short_usage("velmiran-svga", true).find("[--inspector]"), std::string::npos);
+    EXPECT_NE(full_usage("velmiran-svga", true).find("  --inspector "), std::string::npos);
 }
 
 TEST(ParseOptions, ReadsTheInspectorsSizeAndRefusesSizesItCannotLayOut) {
@@ -317,11 +314,56 @@ TEST(ParseOptions, ReadsTheSoundOptions) {
 }
 
 TEST(Usage, ListsTheAdapterOnlyInTheStandardBuild) {
-    EXPECT_NE(short_usage("velmiran", false).find("--adapter"), std::string::npos);
-    EXPECT_EQ(short_usage("velmiran-svga", true).find("--adapter"), std::string::npos);
     EXPECT_NE(full_usage("velmiran", false).find("--adapter"), std::string::npos);
     EXPECT_EQ(full_usage("velmiran-svga", true).find("--adapter"), std::string::npos);
     EXPECT_EQ(full_usage("velmiran-svga", true).rfind("usage: velmiran-svga ", 0), 0u);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}
+
+// The help, the manual and the completion read one table: each option a
+// build takes starts a line of its help, and no line is wider than 80.
+TEST(Usage, ListsEachOptionOfTheBuildWithinEightyColumns) {
+    for (bool svga : {false, true})
+        for (bool window : {false, true}) {
+            const char* name = svga ? "velmiran-svga" : "velmiran";
+            std::vector<std::string> lines = lines_of(full_usage(name, svga, window));
+            EXPECT_EQ(lines[0], std::string("usage: ") + name + " [OPTION]...");
+            for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+            std::vector<OptionName> names = option_names(svga);
+            bool adapter = false;
+            for (const OptionName& option : names) adapter = adapter || option.name == "--adapter";
+            EXPECT_EQ(adapter, !svga);
+            for (const OptionName& option : names) {
+                bool listed = false;
+                for (const std::string& line : lines)
+                    listed = listed || line.rfind("  " + option.name + " ", 0) == 0 ||
+                             line == "  " + option.name ||
+                             line.rfind("  -h, " + option.name + " ", 0) == 0 ||
+                             (option.name == "-h" && line.rfind("  -h, --help ", 0) == 0);
+                EXPECT_TRUE(listed) << name << " " << option.name;
+            }
+        }
+    std::vector<OptionName> names = option_names(false);
+    auto value_of = [&](const std::string& name) {
+        for (const OptionName& option : names)
+            if (option.name == name) return option.value;
+        ADD_FAILURE() << name;
+        return OptionValue::none;
+    };
+    EXPECT_EQ(value_of("--headless"), OptionValue::none);
+    EXPECT_EQ(value_of("--png"), OptionValue::file);
+    EXPECT_EQ(value_of("--keys-file"), OptionValue::file);
+    EXPECT_EQ(value_of("--adapter"), OptionValue::adapter);
+    EXPECT_EQ(value_of("--rate"), OptionValue::text);
 }
 
 TEST(Usage, NamesEveryOptionInTheHelp) {
@@ -371,7 +413,6 @@ TEST(ParseOptions, ReadsTheRateFromOneToAMillion) {
 
 TEST(Usage, ListsTheRateTheKeysTheMouseAndThePointerTokens) {
     std::string help = full_usage("velmiran", false);
-    EXPECT_NE(short_usage("velmiran", false).find("[--rate N]"), std::string::npos);
     for (const char* text : {"--rate N", "Home End PgUp PgDn", "A, M", "L, P", "Esc",
                              "left click or drag", "wheel", "click:X,Y", "drag:X,Y"})
         EXPECT_NE(help.find(text), std::string::npos) << text;

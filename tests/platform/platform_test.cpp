@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "readpng.h"
 #include "trace.h"
+#include "version.h"
 
 namespace {
 
@@ -92,6 +93,13 @@ TEST(PlatformStart, EndsAtOnceWithTheRightStatusAndMessage) {
     }
 }
 
+TEST(PlatformStart, AUsageErrorPointsAtTheHelpInsteadOfPrintingIt) {
+    Started started = start({"--headless", "--bogus"}, svga);
+    EXPECT_EQ(started.status, 2);
+    EXPECT_EQ(started.err, "velmiran-svga: unknown option '--bogus'\n"
+                           "usage: velmiran-svga [OPTION]... (velmiran-svga --help lists them)\n");
+}
+
 TEST(PlatformStart, WithoutAWindowTheWindowsOptionsAreUsageErrors) {
     for (const char* option : {"--scale=2", "--fullscreen"}) {
         Started started = start({option});
@@ -140,7 +148,9 @@ TEST(PlatformStart, HelpAndVersionGoToStdout) {
 
     Started version = start({"--version"}, svga);
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("velmiran-svga ") + VELMIRAN_VERSION + "\n");
+    // the commit it was built from follows where the build knew it
+    EXPECT_EQ(version.out.rfind(std::string("velmiran-svga ") + VELMIRAN_VERSION, 0), 0u);
+    EXPECT_EQ(version.out, std::string("velmiran-svga ") + velmiran_version + "\n");
     EXPECT_EQ(version.err, "");
 }
 
