@@ -1,20 +1,19 @@
-# Writes OUTPUT, the program's version with the commit it is built from where
-# SOURCE_DIR is a git checkout, run at every build so a new commit shows at
-# once; the file is rewritten only when the text changes.
-set(text "${VERSION}")
-if(GIT)
-  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --short=12 HEAD
-                  OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
+# Writes OUTPUT, the program's version with the commit it is built from:
+# COMMIT where the build was told it (a package built from a copy of the
+# tree), else what git says of SOURCE_DIR ("-dirty" for uncommitted changes).
+# Run at every build so that a new commit shows at once; the file is
+# rewritten only when its text changes.
+if(NOT COMMIT AND GIT)
+  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} describe --always --dirty --abbrev=12 --exclude=*
+                  OUTPUT_VARIABLE COMMIT OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE failed ERROR_QUIET)
-  if(NOT failed)
-    execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} status --porcelain --untracked-files=no
-                    OUTPUT_VARIABLE changes ERROR_QUIET)
-    if(changes)
-      set(text "${VERSION} (commit ${commit}, with changes)")
-    else()
-      set(text "${VERSION} (commit ${commit})")
-    endif()
+  if(failed)
+    set(COMMIT "")
   endif()
+endif()
+set(text "${VERSION}")
+if(COMMIT)
+  set(text "${VERSION} (commit ${COMMIT})")
 endif()
 set(content "#include \"version.h\"\n\nconst char velmiran_version[] = \"${text}\";\n")
 if(EXISTS ${OUTPUT})
