@@ -9,7 +9,7 @@ PREFIX ?= $(HOME)/.local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps deps-run deps-web configure configure-programs build programs run install test \
-	bench soak fuzz test-aarch64 clean web web-serve web-test
+	bench soak fuzz test-aarch64 clean web web-serve web-test deb
 
 all: build
 
@@ -44,13 +44,20 @@ build: configure
 run: programs
 	@$(BUILD)/velmiran $(ARGS); status=$$?; [ $$status -eq 0 ] || [ $$status -eq 255 ] || exit $$status
 
-# The programs and the driver file under PREFIX (bin, share/velmiran), where
-# the installed programs look for it.
+# The programs under PREFIX: bin, the window's module in lib/velmiran, the
+# driver file in share/velmiran, where the installed programs look for them,
+# and in share the manual pages, bash completion, desktop entry and icons.
 install: deps-run
 	@cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) \
 	    -DCMAKE_INSTALL_PREFIX="$(PREFIX)" $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target velmiran velmiran-svga
+	@cmake --build $(BUILD) -j $(JOBS) --target velmiran velmiran-svga velmiran-pages
 	@cmake --install $(BUILD)
+
+# The Debian package in build-deb, built by dpkg-buildpackage from a copy of
+# the tree and checked by lintian.
+deb:
+	@scripts/install-deps.sh deb
+	JOBS=$(JOBS) scripts/make-deb.sh build-deb
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

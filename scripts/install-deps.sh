@@ -1,23 +1,26 @@
 #!/bin/sh
 # Installs the Debian packages a set of targets needs; skips what is there.
-# Usage: install-deps.sh [run|test|all]
+# Usage: install-deps.sh [run|deb|test|all]
 #   run   what building and running the two programs needs (make run, make install)
-#   test  that and what the tests, the benchmarks and the other builds need
+#   deb   that and the tools that build and check the Debian package (make deb)
+#   test  those and what the tests, the benchmarks and the other builds need
 #   all   that and the browser tests' driver from the lock file (the default)
 set -e
 set_name=${1:-all}
 case $set_name in
-run | test | all) ;;
+run | deb | test | all) ;;
 *)
-    echo "usage: install-deps.sh [run|test|all]" >&2
+    echo "usage: install-deps.sh [run|deb|test|all]" >&2
     exit 2
     ;;
 esac
 
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
 libfreetype-dev fonts-dejavu-core hershey-fonts-data"
-if [ "$set_name" != run ]; then
+[ "$set_name" != run ] && PACKAGES="$PACKAGES debhelper dpkg-dev lintian"
+if [ "$set_name" = test ] || [ "$set_name" = all ]; then
     PACKAGES="$PACKAGES
+debootstrap desktop-file-utils appstream bash-completion man-db
 libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick librsvg2-bin time locales
 clang libclang-rt-14-dev valgrind clang-format
 g++-aarch64-linux-gnu qemu-user libpng-dev:arm64 zlib1g-dev:arm64 libgif-dev:arm64 libstdc++6:arm64
@@ -36,14 +39,14 @@ if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 if [ -n "$missing" ]; then
     echo "installing:$missing"
     # The 64-bit ARM cross build takes its libraries from Debian's arm64 packages.
-    if [ "$set_name" != run ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    if [ "$set_name" = test ] || [ "$set_name" = all ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
         $SUDO dpkg --add-architecture arm64
     fi
     $SUDO apt-get update -q
     # shellcheck disable=SC2086
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 fi
-[ "$set_name" = run ] && exit 0
+[ "$set_name" = run ] || [ "$set_name" = deb ] && exit 0
 
 # The orbit file's tests print under a locale with a decimal comma.
 locale -a | grep -qix de_DE.utf8 || $SUDO localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
