@@ -9,7 +9,7 @@ PREFIX ?= $(HOME)/.local
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps deps-run deps-web configure configure-programs build programs run install test \
-	bench soak fuzz test-aarch64 clean web web-serve web-test deb
+	bench soak fuzz test-aarch64 clean web web-serve web-test deb test-deb
 
 all: build
 
@@ -54,10 +54,14 @@ install: deps-run
 	@cmake --install $(BUILD)
 
 # The Debian package in build-deb, built by dpkg-buildpackage from a copy of
-# the tree and checked by lintian.
+# the tree and checked by lintian; test-deb installs it in a clean bookworm
+# root and runs it there (as root: debootstrap and chroot).
 deb:
 	@scripts/install-deps.sh deb
 	JOBS=$(JOBS) scripts/make-deb.sh build-deb
+
+test-deb: deps
+	JOBS=$(JOBS) scripts/test-deb.sh build-deb
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
