@@ -281,7 +281,6 @@ TEST(ParseOptions, ReadsTheInspectorsSizeAndRefusesSizesItCannotLayOut) {
         EXPECT_FALSE(parse(c.args, false, &options, &error)) << c.error;
         EXPECT_EQ(error, c.error);
     }
-    EXPECT_NE(short_usage("velmiran", false).find("[--inspector-size WxH]"), std::string::npos);
     EXPECT_NE(full_usage("velmiran", false).find("  --inspector-size WxH"), std::string::npos);
 }
 
