@@ -59,6 +59,7 @@ struct Window {
     std::string title;
     SDL_Window* view = nullptr; // the inspector's window, opened at its first picture
     bool view_closed = false;   // by the user, or it could not open: never again this run
+    ViewSizes view_sizes;       // the sizes its picture takes
 };
 
 Window win;
@@ -77,6 +78,14 @@ bool display_gone(void) {
 void deliver(InputKind kind) {
     Input input;
     input.kind = kind;
+    backend_deliver(input);
+}
+
+void deliver_view_size(int width, int height) {
+    Input input;
+    input.kind = InputKind::view_resize;
+    input.x = width;
+    input.y = height;
     backend_deliver(input);
 }
 
@@ -108,18 +117,22 @@ auto quietly(Call call) {
 
 // The picture at the scale asked for; by default at the largest whole scale
 // that fits the display, beside the second view where some scale leaves it
-// room, or shrunk to fit where not even the screen's own size does.
+// its own width, else its least; shrunk to fit where not even the screen's
+// own size does.
 void window_size(const BackendOptions& options, int* width, int* height) {
     int picture_width = options.screen_width, picture_height = options.screen_width * 3 / 4;
     int scale = options.scale;
     SDL_Rect usable;
     if (scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        const int beside_view = options.view.width > 0 ? options.view.width : 0;
+        const int beside_least = options.view.width > 0 ? options.view.least_width : 0;
         const int beside =
-            std::min((usable.w - options.view.width) / picture_width, usable.h / picture_height);
-        if (options.view.width > 0 && beside > 0) scale = beside;
-        else scale = std::min(usable.w / picture_width, usable.h / picture_height);
-        if (scale == 0) {
-            PictureRect fit = letterbox(usable.w, usable.h);
+            std::min((usable.w - beside_view) / picture_width, usable.h / picture_height);
+        const int beside_compact =
+            std::min((usable.w - beside_least) / picture_width, usable.h / picture_height);
+        scale = beside > 0 ? beside : beside_compact;
+        if (scale <= 0) {
+            PictureRect fit = letterbox(std::max(usable.w - beside_least, 1), usable.h);
             *width = fit.width, *height = fit.height;
             return;
         }
@@ -305,13 +318,16 @@ void close_view(void) {
 
 bool in_view(uint32_t window_id) { return win.view && window_id == SDL_GetWindowID(win.view); }
 
-// The view's own events: closing it is no input, and its surface still holds
-// what it showed.
-void handle_view(const SDL_WindowEvent& event) {
+// The view's own events: closing it is no input, its surface still holds
+// what it showed, and a new size is the core's to lay the picture out for.
+// True when an input was delivered.
+bool handle_view(const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: close_view(); break;
     case SDL_WINDOWEVENT_EXPOSED: SDL_UpdateWindowSurface(win.view); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: deliver_view_size(event.data1, event.data2); return true;
     }
+    return false;
 }
 
 // Handles one event: inputs for the core, or a repaint of what was shown;
@@ -331,8 +347,7 @@ bool handle(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         if (!in_view(event.window.windowID)) break;
-        handle_view(event.window);
-        return false;
+        return handle_view(event.window);
     }
     switch (event.type) {
     case SDL_QUIT: deliver(InputKind::closed); return true;
@@ -499,6 +514,7 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     SDL_StartTextInput();
     x11_watch_window(win.window);
     win.title = std::string(options.name) + " inspector";
+    win.view_sizes = options.view;
     if (options.sound_rate) open_sound(options.sound_rate);
     return true;
 }
@@ -579,34 +595,53 @@ void sdl_set_title(const char* title) {
 }
 
 // The inspector's window, its picture's size, to the right of the screen's.
-// Where the display is too narrow for that, the screen's window first moves
-// left as far as the two need to be seen whole side by side, but no further
-// than the display's edge; then the inspector goes as far right as lets it
-// be seen whole. Where the inspector is taller than the room below the
-// screen's top, both move up as far as it needs, tops level.
-bool open_view(const RgbImage& view) {
+// Where the display is too narrow for that, the inspector takes the room
+// left beside the screen, down to its least width, and then the height the
+// display has: the core lays the picture out again for that size. The
+// screen's window moves left as far as the two need to be seen whole side
+// by side, but no further than the display's edge; then the inspector goes
+// as far right as lets it be seen whole. Where the inspector is taller than
+// the room below the screen's top, both move up as far as it needs, tops
+// level. False when the window would not open; *resized when it opened at
+// another size than the picture's.
+bool open_view(const RgbImage& view, bool* resized) {
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(win.window, &x, &y);
     SDL_GetWindowSize(win.window, &width, &height);
     int left = x + width;
+    int view_width = view.width, view_height = view.height;
     SDL_Rect usable;
     const bool fullscreen = SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN;
     if (!fullscreen && SDL_GetDisplayUsableBounds(
                            std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) == 0) {
+        const ViewSizes& sizes = win.view_sizes;
+        view_width =
+            std::clamp(usable.w - width, std::min(sizes.least_width, view.width), view.width);
+        view_height = std::clamp(usable.h, std::min(sizes.least_height, view.height), view.height);
         const int right = usable.x + usable.w, bottom = usable.y + usable.h;
         const int moved_x =
-            left + view.width > right ? std::max(usable.x, right - width - view.width) : x;
-        const int moved_y = y + view.height > bottom ? std::max(usable.y, bottom - view.height) : y;
+            left + view_width > right ? std::max(usable.x, right - width - view_width) : x;
+        const int moved_y = y + view_height > bottom ? std::max(usable.y, bottom - view_height) : y;
         if (moved_x != x || moved_y != y) {
             x = moved_x;
             y = moved_y;
             SDL_SetWindowPosition(win.window, x, y);
-            left = std::max(usable.x, std::min(x + width, right - view.width));
+            left = std::max(usable.x, std::min(x + width, right - view_width));
         }
     }
-    win.view = SDL_CreateWindow(win.title.c_str(), left, y, view.width, view.height, 0);
+    win.view =
+        SDL_CreateWindow(win.title.c_str(), left, y, view_width, view_height, SDL_WINDOW_RESIZABLE);
+    if (!win.view) return false;
     x11_watch_view(win.view);
-    return win.view != nullptr;
+    const ViewSizes& sizes = win.view_sizes;
+    if (sizes.least_width > 0) {
+        SDL_SetWindowMinimumSize(win.view, std::min(sizes.least_width, view_width),
+                                 std::min(sizes.least_height, view_height));
+        SDL_SetWindowMaximumSize(win.view, sizes.most_width, sizes.most_height);
+    }
+    *resized = view_width != view.width || view_height != view.height;
+    if (*resized) deliver_view_size(view_width, view_height);
+    return true;
 }
 
 // Copies part of the picture into the view's surface; SDL's RGB888 is
@@ -623,16 +658,30 @@ void copy_view_part(const RgbImage& view, SDL_Surface& surface, SDL_Rect part) {
                       surface.pitch);
 }
 
+// Black where the window is larger than the picture (a window manager that
+// sized it past the sizes the picture takes).
+void fill_beyond(const RgbImage& view, SDL_Surface& surface) {
+    const uint32_t black = SDL_MapRGB(surface.format, 0, 0, 0);
+    SDL_Rect right{view.width, 0, surface.w - view.width, surface.h};
+    SDL_Rect below{0, view.height, surface.w, surface.h - view.height};
+    if (right.w > 0) SDL_FillRect(&surface, &right, black);
+    if (below.h > 0) SDL_FillRect(&surface, &below, black);
+}
+
 void show_view_parts(const RgbImage& view, const RgbClip* changed, int count) {
     const bool opened = !win.view;
-    if (opened && !open_view(view)) {
+    bool resized = false;
+    if (opened && !open_view(view, &resized)) {
         win.view_closed = true;
         return;
     }
+    // the next picture is the one laid out for the window
+    if (resized) return;
     if (SDL_GetWindowFlags(win.view) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return;
     SDL_Surface* surface = SDL_GetWindowSurface(win.view);
     if (!surface) return;
     if (opened || count == 0) {
+        fill_beyond(view, *surface);
         copy_view_part(view, *surface, SDL_Rect{0, 0, view.width, view.height});
         SDL_UpdateWindowSurface(win.view);
         return;
