@@ -15,8 +15,9 @@ Module.velmiran = (() => {
   let bellsUntil = 0; // audio time at which the queued bells end
   let listening = false;
   let soundWanted = !!Module.soundOn;
-  let sound = null; // the processor that plays the orbit
-  let soundBuffer = 0; // the program's memory it fills
+  let sound = null; // what plays the orbit: { stop() }
+  let soundBuffer = 0; // the program's memory the synthesis fills
+  let orbitSoundLoaded = null; // the AudioContext's worklet module, a promise
 
   // setTimeout(0) waits at least 4 ms once nested; a message comes back at the
   // browser's next turn.
@@ -163,28 +164,108 @@ Module.velmiran = (() => {
     connectSound();
   }
 
-  // A processor on the page's thread takes each block of the orbit's sound
-  // from the program's synthesis, the one --sound-wav writes.
+  // The synthesis spreads the steps that wait over the block asked for: its
+  // blocks are those the ScriptProcessor took, so the samples are the same.
+  const soundBlock = 1024;
+
+  // The next block of the orbit's sound from the program's synthesis, the
+  // one --sound-wav writes.
+  function soundSamples() {
+    if (!soundBuffer) soundBuffer = Module._malloc(2 * soundBlock);
+    Module._velmiran_sound(soundBuffer, soundBlock);
+    const samples = HEAP16.subarray(soundBuffer >> 1, (soundBuffer >> 1) + soundBlock);
+    const block = new Float32Array(soundBlock);
+    for (let i = 0; i < soundBlock; i++) block[i] = samples[i] / 32768;
+    if (Module.onSound) Module.onSound(samples);
+    return block;
+  }
+
+  // The worklet plays the blocks the page sends, in their order, and tells
+  // the page each time it has played one, for the next; short of blocks it
+  // plays silence. Made from text, so that a page opened from a file has it:
+  // a data: address, for Chromium loads no worklet from a file page's blob:.
+  const orbitSoundModule = `registerProcessor('velmiran-orbit-sound', class extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.blocks = [];
+    this.at = 0;
+    this.port.onmessage = (event) => this.blocks.push(event.data);
+  }
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    for (let i = 0; i < out.length && this.blocks.length > 0;) {
+      const block = this.blocks[0];
+      const n = Math.min(out.length - i, block.length - this.at);
+      out.set(block.subarray(this.at, this.at + n), i);
+      i += n;
+      this.at += n;
+      if (this.at === block.length) {
+        this.blocks.shift();
+        this.at = 0;
+        this.port.postMessage(0);
+      }
+    }
+    return true;
+  }
+});`;
+
+  // Three blocks with the worklet: as it begins the third, two are left, the
+  // ScriptProcessor's double buffer, and as long a delay.
+  const soundBlocksAhead = 3;
+
+  function workletSound() {
+    const node = new AudioWorkletNode(audio, 'velmiran-orbit-sound',
+      { numberOfInputs: 0, outputChannelCount: [1] });
+    const send = () => {
+      const block = soundSamples();
+      node.port.postMessage(block, [block.buffer]);
+    };
+    node.port.onmessage = send;
+    for (let i = 0; i < soundBlocksAhead; i++) send();
+    node.connect(audio.destination);
+    return { stop() {
+      node.port.onmessage = null;
+      node.disconnect();
+    } };
+  }
+
+  // Where the browser has no AudioWorklet (a page served over plain http to
+  // another machine): a processor on the page's thread.
+  function scriptProcessorSound() {
+    const node = audio.createScriptProcessor(soundBlock, 0, 1);
+    node.onaudioprocess = (event) => event.outputBuffer.getChannelData(0).set(soundSamples());
+    node.connect(audio.destination);
+    return { stop() {
+      node.onaudioprocess = null;
+      node.disconnect();
+    } };
+  }
+
   function connectSound() {
     if (sound || !soundWanted || !audio) return;
-    const size = 1024;
-    if (!soundBuffer) soundBuffer = Module._malloc(2 * size);
-    sound = audio.createScriptProcessor(size, 0, 1);
-    sound.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      Module._velmiran_sound(soundBuffer, out.length);
-      const samples = HEAP16.subarray(soundBuffer >> 1, (soundBuffer >> 1) + out.length);
-      for (let i = 0; i < out.length; i++) out[i] = samples[i] / 32768;
-      if (Module.onSound) Module.onSound(samples);
-    };
-    sound.connect(audio.destination);
     if (audio.state === 'suspended') audio.resume();
+    if (!audio.audioWorklet) {
+      sound = scriptProcessorSound();
+      return;
+    }
+    if (!orbitSoundLoaded) {
+      orbitSoundLoaded = audio.audioWorklet.addModule(
+        'data:text/javascript,' + encodeURIComponent(orbitSoundModule));
+    }
+    // Until the module is there the sound is on its way; stopped meanwhile,
+    // it never starts.
+    const coming = { stop() {} };
+    sound = coming;
+    orbitSoundLoaded.then(() => {
+      if (sound === coming) sound = workletSound();
+    }, () => {
+      if (sound === coming) sound = scriptProcessorSound();
+    });
   }
 
   function disconnectSound() {
     if (!sound) return;
-    sound.onaudioprocess = null;
-    sound.disconnect();
+    sound.stop();
     sound = null;
   }
 
@@ -374,6 +455,7 @@ Module.velmiran = (() => {
       disconnectSound();
       if (audio) audio.close();
       audio = null;
+      orbitSoundLoaded = null;
     },
   };
 })();
