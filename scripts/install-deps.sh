@@ -17,7 +17,7 @@ esac
 
 PACKAGES="cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev libgif-dev
 libfreetype-dev fonts-dejavu-core hershey-fonts-data"
-[ "$set_name" != run ] && PACKAGES="$PACKAGES debhelper dpkg-dev lintian"
+[ "$set_name" != run ] && PACKAGES="$PACKAGES debhelper dpkg-dev lintian emscripten"
 if [ "$set_name" = test ] || [ "$set_name" = all ]; then
     PACKAGES="$PACKAGES
 debootstrap desktop-file-utils appstream bash-completion man-db

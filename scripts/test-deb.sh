@@ -1,9 +1,10 @@
 #!/bin/bash
-# The Debian package as an administrator meets it: built by make-deb.sh into
-# OUT, installed with `apt install ./velmiran_*.deb` in a clean bookworm root
-# that debootstrap makes from the mirror this machine's apt sources name, and
-# run there: headless, and in a window on an Xvfb display, each program
-# finding its driver file and window module where the package put them.
+# The Debian packages as an administrator meets them: built by make-deb.sh
+# into OUT, installed with `apt install ./velmiran_*.deb ./velmiran-web_*.deb`
+# in a clean bookworm root that debootstrap makes from the mirror this
+# machine's apt sources name, and run there: headless, and in a window on an
+# Xvfb display, each program finding its driver file and window module where
+# the package put them.
 # Needs root (debootstrap, chroot). The bootstrapped root is kept as a tar in
 # OUT-root to be unpacked afresh for each run.
 # Usage: test-deb.sh [OUT]
@@ -54,11 +55,11 @@ done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
 mkdir -p "$root/tmp/debs"
-cp "$out"/velmiran_*.deb "$root/tmp/debs/"
+cp "$out"/velmiran_*.deb "$out"/velmiran-web_*.deb "$root/tmp/debs/"
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 in_root apt-get update -q >"$work/apt.log"
-in_root sh -c 'cd /tmp/debs && DEBIAN_FRONTEND=noninteractive apt install -y -q ./velmiran_*.deb' \
+in_root sh -c 'cd /tmp/debs && DEBIAN_FRONTEND=noninteractive apt install -y -q ./velmiran_*.deb ./velmiran-web_*.deb' \
     >>"$work/apt.log" 2>&1 || { cat "$work/apt.log"; echo "FAIL: apt install"; exit 1; }
 
 status=0
@@ -72,7 +73,8 @@ for file in /usr/bin/velmiran /usr/bin/velmiran-svga /usr/lib/velmiran/velmiran-
     /usr/share/applications/local.velmiran.Velmiran.desktop \
     /usr/share/metainfo/local.velmiran.Velmiran.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/velmiran.svg \
-    /usr/share/icons/hicolor/48x48/apps/velmiran.png; do
+    /usr/share/icons/hicolor/48x48/apps/velmiran.png /usr/share/velmiran/web/velmiran.html \
+    /usr/share/velmiran/web/velmiran-svga.html; do
     [ -s "$root$file" ] || fail "the package installed no $file"
 done
 in_root velmiran --version | grep -q '^velmiran 1\.' || fail "velmiran --version"
