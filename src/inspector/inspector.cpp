@@ -209,7 +209,8 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
                       in.drawn_plane_done == in.plane.done && in.drawn_plane_c_re == in.c_re &&
                       in.drawn_plane_c_im == in.c_im && in.drawn_plane_period == period &&
                       in.drawn_plane_parabolic == parabolic && in.drawn_plane_left == plane.left &&
-                      in.drawn_plane_top == plane.top && in.drawn_plane_step == plane.step;
+                      in.drawn_plane_top == plane.top && in.drawn_plane_step == plane.step &&
+                      in.drawn_plane_c_step == in.c_step;
     if (same) return false;
     in.drawn_plane_block = in.plane.block;
     in.drawn_plane_done = in.plane.done;
@@ -220,6 +221,7 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
     in.drawn_plane_left = plane.left;
     in.drawn_plane_top = plane.top;
     in.drawn_plane_step = plane.step;
+    in.drawn_plane_c_step = in.c_step;
     const RgbClip& band = in.layout.plane_band;
     rgb_fill(in.picture, band.x, band.y, band.width, band.height, background);
     const RgbClip panel = in.layout.plane;
@@ -246,6 +248,14 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
                 label_on_box(in, lx, static_cast<int>(y) - in.font.line_height / 2 - 1, text);
             }
         }
+    }
+    // pointing puts c on the program's grid, which a pixel this small is finer than
+    if (in.c_step > 0 && plane.step < in.c_step) {
+        char note[96];
+        std::snprintf(note, sizeof note,
+                      "finer than c's step, %s: c moves on its grid (/ halves it)",
+                      words_exact(in.c_step).c_str());
+        label_on_box(in, panel.x + 6, panel.y + 6, note);
     }
     // a scale bar of a round length, about a fifth of the panel, bottom left
     const double width = plane.step * plane.size, length = round_length(width / 5);
@@ -526,10 +536,11 @@ void place_plane(Inspector& in) {
 // centres on a c that leaves it.
 void frame_plane(Inspector& in, const OrbitSample& s) {
     const double half = in.plane_width / 2;
+    int zoom = 0; // asked for before the frame came
     if (s.plot && !in.plane_framed) {
         const PlotMapping& m = *s.plot;
         in.plane_framed = true;
-        in.plane_zoom = 0;
+        std::swap(zoom, in.plane_zoom);
         in.plane_frame_width = (m.x2 - m.x1) / static_cast<double>(m.across);
         in.plane_offset_re =
             (((m.x1 + m.x2) / 2.0 - m.midx) / m.across - s.c_re) / in.plane_frame_width;
@@ -548,6 +559,7 @@ void frame_plane(Inspector& in, const OrbitSample& s) {
     in.c_re = s.c_re;
     in.c_im = s.c_im;
     place_plane(in);
+    if (zoom) inspector_zoom(in, zoom);
 }
 
 // The double orbit's steps still to run: up to the program's newest step,
@@ -617,6 +629,7 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
         in.cycle = CycleSearch{};
         in.double_orbit = DoubleOrbit{};
         if (s.n == 0 && s.plot) double_orbit_start(in.double_orbit, *s.plot, s.c_re, s.c_im);
+        if (s.c_step > 0) in.c_step = s.c_step;
         frame_plane(in, s);
         if (s.c_re != in.julia.image.c_re || s.c_im != in.julia.image.c_im)
             julia_start(in.julia, s.c_re, s.c_im, panel_side(in.julia));
@@ -710,6 +723,15 @@ void inspector_zoom(Inspector& in, int steps) {
     in.changed = true;
 }
 
+void inspector_set_zoom(Inspector& in, int zoom) {
+    // before the first restart there is no c to zoom about, nor a frame
+    if (!in.plane_framed) {
+        in.plane_zoom = zoom;
+        return;
+    }
+    inspector_zoom(in, zoom - in.plane_zoom);
+}
+
 void inspector_run_on(Inspector& in) {
     while (run_double(in, double_steps_a_frame)) {
     }
@@ -718,6 +740,19 @@ void inspector_run_on(Inspector& in) {
 bool inspector_on_plane(const Inspector& in, int x, int y) {
     const RgbClip& p = in.layout.plane;
     return x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+}
+
+bool inspector_plane_point(const Inspector& in, int x, int y, double* re, double* im) {
+    if (!inspector_on_plane(in, x, y)) return false;
+    const JuliaImage& plane = in.plane.image;
+    *re = plane.left + (x - in.layout.plane.x + 0.5) * plane.step;
+    *im = plane.top - (y - in.layout.plane.y + 0.5) * plane.step;
+    if (in.c_step > 0) {
+        // as the program's pointer puts c on its grid; + 0.0: no -0
+        *re = std::nearbyint(*re / in.c_step) * in.c_step + 0.0;
+        *im = std::nearbyint(*im / in.c_step) * in.c_step + 0.0;
+    }
+    return true;
 }
 
 void inspector_settle(Inspector& in) {

@@ -63,6 +63,7 @@ struct Inspector {
     double plane_frame_width = 4.5, plane_offset_re = -0.5 / 4.5, plane_offset_im = 0;
     int plane_zoom = 0;
     bool plane_framed = false; // on the screen's frame, from the first restart
+    double c_step = 0;         // the program's grid for c, from its restarts; 0: none known
     RgbImage picture;
     bool changed = true; // fed since the picture was drawn
     // What the picture's Julia panel holds: the pass and c it was drawn from,
@@ -75,7 +76,7 @@ struct Inspector {
     double drawn_plane_c_re = 0, drawn_plane_c_im = 0;
     uint64_t drawn_plane_period = 0;
     bool drawn_plane_parabolic = false;
-    double drawn_plane_left = 0, drawn_plane_top = 0, drawn_plane_step = 0;
+    double drawn_plane_left = 0, drawn_plane_top = 0, drawn_plane_step = 0, drawn_plane_c_step = 0;
     // The parts of the picture the last draw changed; a count of 0: all of it.
     RgbClip changed_parts[4] = {};
     int changed_count = 0;
@@ -137,8 +138,16 @@ bool inspector_update(Inspector& inspector, uint64_t (*now_ns)());
 // (steps > 0: in), no further in than the doubles about c tell apart nor
 // further out than the whole set.
 void inspector_zoom(Inspector& inspector, int steps);
+// Zooms the parameter plane to zoom steps of the square root of 2 from the
+// screen's frame (zoom > 0: in), within the same bounds; before the frame
+// comes, from the frame when it does.
+void inspector_set_zoom(Inspector& inspector, int zoom);
 // True when picture pixel (x, y) lies on the parameter plane's panel.
 bool inspector_on_plane(const Inspector& inspector, int x, int y);
+// The point of the program's grid for c (the step of its cursor keys) that is
+// nearest the centre of plane pixel (x, y), or the centre itself while no
+// grid is known; false when the pixel lies off the plane.
+bool inspector_plane_point(const Inspector& inspector, int x, int y, double* re, double* im);
 // Refines the Julia set and the parameter plane to full resolution, runs the double orbit as far as
 // it goes and redraws: the last picture.
 void inspector_settle(Inspector& inspector);

@@ -20,6 +20,7 @@ struct OrbitSample {
     int16_t column, row;               // the pixel the step reached
     bool escaped;                      // it lies on or beyond the border of the plot area
     const PlotMapping* plot = nullptr; // at a restart, the screen's mapping
+    double c_step = 0;                 // at a restart, the step of the cursor keys: c's grid
 };
 
 extern bool orbit_tap_on; // the program builds a sample only when set

@@ -11,6 +11,9 @@ bool is_pointer(const Input& input) {
            input.kind == InputKind::set_c;
 }
 
+// A c typed by a drag over the inspector's parameter plane.
+bool is_dragged_c(const Input& input) { return input.kind == InputKind::set_c && input.steps == 1; }
+
 // The position of the oldest input that is_wanted takes, or -1.
 template <typename Wanted>
 int oldest(InputQueue& queue, Wanted is_wanted) {
@@ -31,11 +34,11 @@ Input remove(InputQueue& queue, int n) {
 void input_queue_push(InputQueue& queue, const Input& input) {
     const bool key = input.kind == InputKind::key;
     if (!key && !is_pointer(input)) return;
-    if (input.kind == InputKind::pointer_move) {
+    if (input.kind == InputKind::pointer_move || is_dragged_c(input)) {
         for (int n = queue.count - 1; n >= 0; --n) {
             Input& last = at(queue, n);
             if (!is_pointer(last)) continue;
-            if (last.kind != InputKind::pointer_move) break;
+            if (last.kind != input.kind || (is_dragged_c(input) && !is_dragged_c(last))) break;
             last = input;
             return;
         }

@@ -24,7 +24,8 @@ struct InputQueue {
 // which counts as a pointer action so that it keeps its turn among the clicks;
 // any other input is not the program's to read, and is not queued. A move
 // replaces a move still waiting behind the other pointer actions, so a drag
-// faster than the program leaves one action, the pointer's latest place.
+// faster than the program leaves one action, the pointer's latest place; so
+// does a c a drag typed (set_c with steps 1) one still waiting.
 void input_queue_push(InputQueue& queue, const Input& input);
 
 // The oldest key's code; false when none waits.

@@ -90,9 +90,7 @@ struct InspectorView final : View {
 
     void input(const Input& input) override {
         if (input.kind == InputKind::view_resize) resize(input.x, input.y);
-        if (input.kind != InputKind::view_zoom) return;
-        if (input.x < 0 || inspector_on_plane(*inspector, input.x, input.y))
-            inspector_zoom(*inspector, input.steps);
+        else inspector_take(*inspector, input);
     }
 
     // A window the window manager made smaller than the layout holds shows
@@ -120,6 +118,41 @@ struct InspectorView final : View {
 };
 
 } // namespace
+
+namespace {
+
+void type_c(double re, double im, bool dragged) {
+    Input typed;
+    typed.kind = InputKind::set_c;
+    typed.re = re;
+    typed.im = im;
+    typed.steps = dragged;
+    backend_deliver(typed);
+}
+
+} // namespace
+
+bool inspector_take(Inspector& inspector, const Input& input) {
+    double re, im;
+    switch (input.kind) {
+    case InputKind::view_zoom:
+        if (input.x < 0 || inspector_on_plane(inspector, input.x, input.y))
+            inspector_zoom(inspector, input.steps);
+        return true;
+    case InputKind::view_zoom_to: inspector_set_zoom(inspector, input.steps); return true;
+    case InputKind::view_pointer_down:
+    case InputKind::view_pointer_move:
+        if (inspector_plane_point(inspector, input.x, input.y, &re, &im))
+            type_c(re, im, input.kind == InputKind::view_pointer_move);
+        return true;
+    case InputKind::view_centre: {
+        const InspectorReading reading = inspector_read(inspector);
+        if (reading.centre_known) type_c(reading.centre_re, reading.centre_im, false);
+        return true;
+    }
+    default: return false;
+    }
+}
 
 std::unique_ptr<View> inspector_view(const InspectorViewSettings& settings) {
     return std::make_unique<InspectorView>(settings);

@@ -21,12 +21,22 @@ struct InspectorViewSettings {
     int width = 0, height = 0; // the picture's size as it opens; 0: the inspector's own
 };
 
-// Opening fails ("cannot open the inspector: ...") when its font does. On the
-// wheel it zooms the parameter plane about c by the notches, each a factor of
-// the square root of 2 (steps > 0: in), when view pixel x, y lies on it or
-// x < 0. Its view resized, it lays its picture out again for the new size,
-// taken into the sizes the layout holds.
+// Opening fails ("cannot open the inspector: ...") when its font does. Its
+// view resized, it lays its picture out again for the new size, taken into
+// the sizes the layout holds; its other input is inspector_take's.
 std::unique_ptr<View> inspector_view(const InspectorViewSettings& settings);
+
+// The inputs meant for the inspector, taken by the view's, or in a run without
+// a view (headless) by the one of the files. False for any other input.
+// - view_zoom: the wheel zooms the parameter plane about c by the notches,
+//   each a factor of the square root of 2 (steps > 0: in), when view pixel x,
+//   y lies on it or x < 0; view_zoom_to zooms it to steps from its start.
+// - view_pointer_down, view_pointer_move: a press or a drag on the plane
+//   moves c to the grid point under it (inspector_plane_point), and
+//   view_centre to the centre of its component when its cycle attracts: each
+//   is delivered to the program as a typed c (InputKind::set_c), which
+//   restarts the orbit.
+bool inspector_take(Inspector& inspector, const Input& input);
 
 // The line the shown inspector writes about the cycle ("cycle: period 3,
 // |multiplier| 0.5, attracting"), for the page's status text; empty when no

@@ -178,6 +178,25 @@ const char* parse_rate(const std::string& digits, ScriptStep* step) {
                : "a pace is rate: and a count from 1 to 1000000";
 }
 
+// A step that takes a poll and hands its input to the core.
+void core_step(ScriptStep* step) {
+    step->wait = false;
+    step->key = 0;
+    step->count = 1;
+    step->pointer = true;
+}
+
+const char* parse_zoom(const std::string& text, ScriptStep* step) {
+    core_step(step);
+    step->zoom = true;
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string digits = text.substr(negative || (!text.empty() && text[0] == '+'));
+    const bool fits = all_digits(digits) && digits.size() <= 3 &&
+                      parse_count(digits) <= static_cast<uint32_t>(script_zoom_limit);
+    step->zoom_to = fits ? (negative ? -1 : 1) * static_cast<int>(parse_count(digits)) : 0;
+    return fits ? nullptr : "a zoom is zoom: and a count of steps from -200 to 200";
+}
+
 const char* parse_token(const std::string& token, ScriptStep* step) {
     // A repeat is split off at the last '*' when only digits follow it and a
     // key comes before it, so "*" alone and "KP*" stay keys.
@@ -201,6 +220,16 @@ const char* parse_token(const std::string& token, ScriptStep* step) {
         if (key_text != token) return "rate: takes no repeat count";
         return parse_rate(key_text.substr(5), step);
     }
+    if (starts_with_nocase(key_text, "zoom:")) {
+        if (key_text != token) return "zoom: takes no repeat count";
+        return parse_zoom(key_text.substr(5), step);
+    }
+    if (starts_with_nocase(key_text, "centre") && key_text.size() == 6) {
+        if (key_text != token) return "centre takes no repeat count";
+        core_step(step);
+        step->centre = true;
+        return nullptr;
+    }
     if (starts_with_nocase(key_text, "c:")) {
         if (key_text != token) return "c: takes no repeat count";
         return parse_set_c(key_text.substr(2), step);
@@ -223,6 +252,16 @@ void script_set_c_first(KeyScript* script, double re, double im) {
     step.pointer = step.set_c = true;
     step.re = re;
     step.im = im;
+    script->steps.insert(script->steps.begin(), step);
+    script->at = 0;
+    script->left = 1;
+}
+
+void script_zoom_first(KeyScript* script, int zoom) {
+    ScriptStep step;
+    core_step(&step);
+    step.zoom = true;
+    step.zoom_to = zoom;
     script->steps.insert(script->steps.begin(), step);
     script->at = 0;
     script->left = 1;
@@ -259,6 +298,14 @@ void script_advance(KeyScript* script) {
 
 void script_take_pointer(KeyScript* script, InputQueue& queue) {
     const ScriptStep& step = script->steps[script->at];
+    if (step.zoom || step.centre) {
+        Input asked;
+        asked.kind = step.zoom ? InputKind::view_zoom_to : InputKind::view_centre;
+        asked.steps = step.zoom_to;
+        script_advance(script);
+        backend_deliver(asked);
+        return;
+    }
     if (step.rate) {
         // here, off the path of the polls in between, which pay nothing for it
         Input pace;

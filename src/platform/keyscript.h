@@ -24,6 +24,13 @@ struct ScriptStep {
     double re = 0, im = 0;
     // rate:N, a pointer step too in that it takes a poll: the pace set to N.
     uint32_t rate = 0;
+    // zoom:N and centre, pointer steps as well, for the inspector: its
+    // parameter plane zoomed to N steps of the square root of 2 from where it
+    // started (InputKind::view_zoom_to), and c to the centre of its component
+    // (view_centre).
+    bool zoom = false;
+    int zoom_to = 0;
+    bool centre = false;
 };
 
 struct KeyScript {
@@ -42,13 +49,18 @@ bool parse_typed_c(const std::string& text, double* re, double* im);
 
 // A script that sets c first, as --c does.
 void script_set_c_first(KeyScript* script, double re, double im);
+// A script that zooms the inspector's plane first, as --inspector-zoom does.
+void script_zoom_first(KeyScript* script, int zoom);
+// Zooms as zoom:N and --inspector-zoom take them, in and out.
+constexpr int script_zoom_limit = 200;
 
 void script_advance(KeyScript* script);
 
 enum class ScriptPoll { key, no_key, ended };
 
-// Hands a pointer step to the input queue, or a rate:N step to the core as a
-// pace control's input (backend_deliver), and moves past it.
+// Hands a pointer step to the input queue, or a rate:N, zoom:N or centre step
+// to the core as the input of a pace control or of the inspector
+// (backend_deliver), and moves past it.
 void script_take_pointer(KeyScript* script, InputQueue& queue);
 
 // A poll uses up one call of a wait or hands a pointer step over; a key stays

@@ -29,6 +29,7 @@ enum class OptionId {
     inspector_png,
     inspector_json,
     inspector_size,
+    inspector_zoom,
     c,
     sound,
     sound_wav
@@ -61,6 +62,7 @@ constexpr OptionSpec option_specs[] = {
     {"--inspector-png", OptionId::inspector_png, true},
     {"--inspector-json", OptionId::inspector_json, true},
     {"--inspector-size", OptionId::inspector_size, true},
+    {"--inspector-zoom", OptionId::inspector_zoom, true},
     {"--c", OptionId::c, true},
     {"--sound", OptionId::sound, false},
     {"--sound-wav", OptionId::sound_wav, true},
@@ -126,6 +128,18 @@ bool parse_rows(const std::string& text, uint64_t* rows) {
     }
     if (value > max_orbit_csv_rows) return false;
     *rows = value;
+    return true;
+}
+
+// A whole number from -script_zoom_limit to script_zoom_limit: a sign, then digits.
+bool parse_zoom(const std::string& text, int* zoom) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const bool sign = negative || (!text.empty() && text[0] == '+');
+    uint32_t value = 0;
+    if (text.substr(sign) != "0" &&
+        !parse_bounded(text.substr(sign), static_cast<uint32_t>(script_zoom_limit), &value))
+        return false;
+    *zoom = negative ? -static_cast<int>(value) : static_cast<int>(value);
     return true;
 }
 
@@ -227,6 +241,15 @@ bool apply_option(const OptionSpec& spec, const std::string& value, Options* opt
             return false;
         }
         break;
+    case OptionId::inspector_zoom:
+        if (!parse_zoom(value, &options->inspector_zoom)) {
+            *error = "--inspector-zoom takes a whole number from -" +
+                     std::to_string(script_zoom_limit) + " to " +
+                     std::to_string(script_zoom_limit) + ", not " + quoted(value);
+            return false;
+        }
+        options->inspector_zoom_given = true;
+        break;
     case OptionId::c:
         if (!parse_typed_c(value, &options->c_re, &options->c_im)) {
             *error = "--c takes RE,IM, two decimal numbers such as -0.75,0.1, not " +
@@ -254,6 +277,12 @@ bool check_combination(const Options& options, bool keys_given, bool keys_file_g
     }
     if (rows_given && options.orbit_csv_path.empty()) {
         *error = "--orbit-csv-rows has no effect without --orbit-csv FILE";
+        return false;
+    }
+    if (options.inspector_zoom_given && !options.inspector && options.inspector_png_path.empty() &&
+        options.inspector_json_path.empty()) {
+        *error = "--inspector-zoom has no effect without --inspector, --inspector-png FILE or"
+                 " --inspector-json FILE";
         return false;
     }
     if (options.headless && options.scale) {
@@ -385,6 +414,9 @@ std::vector<HelpSection> help_sections(bool svga_build, bool has_window) {
                                    " c, the step, the escape, the cycle, the double orbit"},
          {"--inspector-size WxH", "the inspector's picture W x H pixels (default 1120x900, at"
                                   " least 480x720): narrower, the panels shrink and stack"},
+         {"--inspector-zoom N", "the inspector's parameter plane N steps of the square root of 2"
+                                " closer than the screen's frame (negative: further out), as the"
+                                " token zoom:N first"},
          {"--c RE,IM", "start at c = RE + IM i, as the token c:RE,IM first"},
          {"--sound", "play the orbit: a tone a step, its pitch from the angle of z, its loudness"
                      " from |z|, a falling glide at an escape"},
@@ -412,7 +444,10 @@ std::vector<HelpSection> help_sections(bool svga_build, bool has_window) {
           "in the plot area: c to the point under the pointer, on the grid of the step, and"
           " restart"},
          {"wheel up / down", "a faster / slower pace: full speed, 10000, 5000, 2000, 1000, ... 5,"
-                             " 2, 1 steps a second"}},
+                             " 2, 1 steps a second"},
+         {"in the inspector", "a left click or drag on the parameter plane: c to the point under"
+                              " the pointer, on the grid of the step, and restart; the wheel"
+                              " there zooms it; To the centre: c to its component's centre"}},
         ""};
 
     HelpSection script{
@@ -428,7 +463,10 @@ std::vector<HelpSection> help_sections(bool svga_build, bool has_window) {
          {"click:X,Y", "a left click on screen pixel X,Y (0,0 the top left)"},
          {"drag:X,Y", "the pointer moved to X,Y with the button held"},
          {"c:RE,IM", "c set to RE + IM i exactly (c:-0.75,0.1), and restart"},
-         {"rate:N", "automatic mode takes at most N steps a second from here"}},
+         {"rate:N", "automatic mode takes at most N steps a second from here"},
+         {"zoom:N", "the inspector's parameter plane N steps of the square root of 2 in from the"
+                    " screen's frame (negative: out)"},
+         {"centre", "c to the centre of the component the inspector finds c in, as c:RE,IM"}},
         "A key script is a list of these tokens separated by white space. Headless, the run ends"
         " when the script does; in a window a key typed ends the script at once."};
 

@@ -31,7 +31,9 @@ struct Options {
     std::string inspector_png_path;                // empty: the inspector's picture is not saved
     std::string inspector_json_path;               // empty: nor its numbers
     int inspector_width = 0, inspector_height = 0; // --inspector-size; 0: the inspector's own
-    bool c_given = false;                          // --c: c set before the key script, as c:RE,IM
+    bool inspector_zoom_given = false; // --inspector-zoom: the plane zoomed first, as zoom:N
+    int inspector_zoom = 0;
+    bool c_given = false; // --c: c set before the key script, as c:RE,IM
     double c_re = 0, c_im = 0;
     bool sound = false;         // the orbit played through the audio device
     std::string sound_wav_path; // empty: the sound is not saved

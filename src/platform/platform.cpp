@@ -279,6 +279,8 @@ bool load_key_script(const Options& options) {
         platform_report("key script: " + error);
         return false;
     }
+    // c first, then the zoom about it, as the tokens c:RE,IM zoom:N would
+    if (options.inspector_zoom_given) script_zoom_first(&run.script, options.inspector_zoom);
     if (options.c_given) script_set_c_first(&run.script, options.c_re, options.c_im);
     return true;
 }
@@ -354,6 +356,11 @@ void backend_deliver(const Input& input) {
     case InputKind::wheel: change_pace(input.steps); break;
     case InputKind::pace: set_pace(input.steps); break;
     case InputKind::view_zoom:
+    case InputKind::view_zoom_to:
+    case InputKind::view_centre:
+    case InputKind::view_pointer_down:
+    case InputKind::view_pointer_move:
+
     case InputKind::view_resize: views_take(input); break;
     case InputKind::closed: run.closed = true; break;
     case InputKind::lost_display: run.lost = true; break;

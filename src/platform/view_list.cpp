@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "inspector.h"
 #include "inspector_view.h"
 #include "options.h"
 #include "output_list.h"
@@ -84,8 +85,14 @@ void views_idle(const Framebuffer& screen) {
 }
 
 void views_take(const Input& input) {
-    if (!attached) return;
-    for (const std::unique_ptr<View>& view : views) view->input(input);
+    if (attached && !views.empty()) {
+        for (const std::unique_ptr<View>& view : views) view->input(input);
+        return;
+    }
+    // no view shows it (headless): what a key script meant for the inspector
+    // goes to the one of the files
+    if (std::shared_ptr<Inspector> inspector = outputs_drawn_inspector())
+        inspector_take(*inspector, input);
 }
 
 void views_close(void) {

@@ -27,7 +27,9 @@ void views_frame(const Framebuffer& screen, uint64_t now_ns);
 bool views_pending(void);
 // ...and then gets them from here, when the wait for input ran out.
 void views_idle(const Framebuffer& screen);
-// An input the backend delivered for the views (view_zoom, view_resize).
+// An input the backend or the key script delivered for the views (view_zoom,
+// view_resize, view_zoom_to, view_centre, view_pointer_*); with none to show,
+// for the inspector of the files, if any (inspector_take).
 void views_take(const Input& input);
 // Lets every view go, at the end of a run or after one that never began.
 void views_close(void);

@@ -35,8 +35,8 @@ static void tapstart(ORBPNT cqhead, const CMPLX* center) {
                            im.y1,
                            im.x2,
                            im.y2};
-    orbit_tap(
-        {0, 0, center->real, center->imag, center->real, center->imag, px, py, !inside, &plot});
+    orbit_tap({0, 0, center->real, center->imag, center->real, center->imag, px, py, !inside, &plot,
+               STEP});
 }
 
 void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {

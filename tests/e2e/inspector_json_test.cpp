@@ -192,6 +192,68 @@ TEST(InspectorJson, GivesTheParameterPlanesViewOnEachScreensFrame) {
     EXPECT_GT(std::stod(value(svga, "width")), 3);
 }
 
+TEST(InspectorJson, ZoomsThePlaneFromTheScreensFrameByTheTokenAndTheOption) {
+    // VGA's frame is 639 / 155 wide; each step of zoom:N a square root of 2
+    const double frame = 639.0 / 155;
+    const struct {
+        const char* keys;
+        double width;
+    } cases[] = {
+        {"zoom:4 s", frame / 4},
+        {"zoom:-2 s", frame * 2},
+        {"s zoom:4 zoom:2 s", frame / 2},
+        {"zoom:4 zoom:0 s", frame},
+        {"zoom:-200 s", frame * 2 * std::sqrt(2)}, // no further out than the whole set
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const std::string plane = field(run_json("", c.keys), "plane");
+        EXPECT_NEAR(std::stod(value(plane, "width")), c.width, 1e-12 * c.width) << plane;
+    }
+    // the option is the token first, after --c
+    const std::string dir = scratchdir(), path = dir + "/zoomed.json";
+    const RunResult run =
+        runprogram(VELMIRAN_BIN, {"--headless", "--c", "-0.125,0.649519053", "--inspector-zoom",
+                                  "6", "--keys", "A wait:10", "--inspector-json", path});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(field(readfile(path), "plane"),
+              field(run_json("-0.125,0.649519053", "zoom:6 A wait:10"), "plane"));
+    EXPECT_NE(field(readfile(path), "plane"),
+              field(run_json("-0.125,0.649519053", "A wait:10"), "plane"));
+}
+
+TEST(InspectorJson, TheCentreTokenMovesCToTheCentreOfItsComponentAsATypedC) {
+    const struct {
+        const char* c;
+        const char* centre; // c afterwards, as the title writes it; null: c stays
+    } cases[] = {
+        {"-1.1,0.1", "-1 + 0i"}, {"-0.3,0.2", "0 + 0i"}, {"-0.1,0.8", "-0.1225611668766536"},
+        {"0.5,0", nullptr},   // off the set: no cycle, no centre
+        {"-0.75,0", nullptr}, // a root: the cycle is parabolic, no component's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.c);
+        const std::string dir = scratchdir(), json = dir + "/i.json", trace = dir + "/t.txt";
+        const RunResult run = runprogram(
+            VELMIRAN_BIN, {"--headless", "--c", c.c, "--keys", "A wait:3000 centre wait:10",
+                           "--inspector-json", json, "--trace", trace});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string at = value(field(readfile(json), "c"), "text"), calls = readfile(trace);
+        const size_t first = calls.find("set_c("), second = calls.find("set_c(", first + 1);
+        if (!c.centre) {
+            EXPECT_EQ(second, std::string::npos) << calls.substr(second);
+            continue;
+        }
+        EXPECT_EQ(at.substr(1, std::string(c.centre).size()), c.centre) << at;
+        ASSERT_NE(second, std::string::npos);
+        // the trace line of a typed c, the orbit restarted there
+        const std::string line = calls.substr(second, calls.find('\n', second) - second);
+        std::string re = value(field(readfile(json), "c"), "re");
+        EXPECT_EQ(line.substr(0, 6 + re.size() + 2), "set_c(" + re + ", ") << line;
+        EXPECT_EQ(field(readfile(json), "step"), "10");
+    }
+}
+
 TEST(InspectorJson, IsTheSameBesideTheInspectorsPicture) {
     // beside --inspector-png the numbers come from its inspector, fed once
     const std::string dir = scratchdir();

@@ -101,6 +101,40 @@ TEST(KeyScriptParse, NamesTheFirstBadTokenAndWhyItIsBad) {
     for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << c.text;
 }
 
+TEST(KeyScriptParse, ReadsTheInspectorsTokens) {
+    // each a step that takes a poll and hands the inspector its input
+    const struct {
+        const char* text;
+        bool zoom;
+        int zoom_to;
+    } cases[] = {
+        {"zoom:6", true, 6},  {"ZOOM:-3", true, -3},   {"zoom:+2", true, 2},
+        {"zoom:0", true, 0},  {"zoom:200", true, 200}, {"zoom:-200", true, -200},
+        {"centre", false, 0}, {"Centre", false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ScriptStep> steps = parsed(c.text);
+        ASSERT_EQ(steps.size(), 1u) << c.text;
+        EXPECT_TRUE(steps[0].pointer) << c.text;
+        EXPECT_EQ(steps[0].zoom, c.zoom) << c.text;
+        EXPECT_EQ(steps[0].centre, !c.zoom) << c.text;
+        EXPECT_EQ(steps[0].zoom_to, c.zoom_to) << c.text;
+    }
+    const struct {
+        const char* text;
+        const char* error;
+    } bad[] = {
+        {"zoom:201", "token 1 \"zoom:201\": a zoom is zoom: and a count of steps from -200 to 200"},
+        {"zoom:x", "token 1 \"zoom:x\": a zoom is zoom: and a count of steps from -200 to 200"},
+        {"zoom:", "token 1 \"zoom:\": a zoom is zoom: and a count of steps from -200 to 200"},
+        {"zoom:--1", "token 1 \"zoom:--1\": a zoom is zoom: and a count of steps from -200 to 200"},
+        {"zoom:3*2", "token 1 \"zoom:3*2\": zoom: takes no repeat count"},
+        {"centre*2", "token 1 \"centre*2\": centre takes no repeat count"},
+        {"centres", "token 1 \"centres\": unknown key name"},
+    };
+    for (const auto& c : bad) EXPECT_EQ(parse_error(c.text), c.error) << c.text;
+}
+
 TEST(KeyScriptParse, KeepsRepeatsAndWaitsAsCounts) {
     KeyScript script;
     std::string error;

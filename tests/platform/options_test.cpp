@@ -284,6 +284,45 @@ TEST(ParseOptions, ReadsTheInspectorsSizeAndRefusesSizesItCannotLayOut) {
     EXPECT_NE(full_usage("velmiran", false).find("  --inspector-size WxH"), std::string::npos);
 }
 
+TEST(ParseOptions, ReadsTheInspectorsZoom) {
+    const struct {
+        std::vector<const char*> args;
+        int zoom; // when read
+        const char* error;
+    } cases[] = {
+        {{"--inspector-zoom", "6", "--inspector-json", "a.json"}, 6, nullptr},
+        {{"--inspector-zoom=-3", "--inspector-png", "a.png"}, -3, nullptr},
+        {{"--inspector-zoom=+200", "--inspector"}, 200, nullptr},
+        {{"--inspector-zoom=0", "--inspector"}, 0, nullptr},
+        {{"--inspector-zoom", "201", "--inspector"},
+         0,
+         "--inspector-zoom takes a whole number from -200 to 200, not '201'"},
+        {{"--inspector-zoom", "1.5", "--inspector"},
+         0,
+         "--inspector-zoom takes a whole number from -200 to 200, not '1.5'"},
+        {{"--inspector-zoom", "-", "--inspector"},
+         0,
+         "--inspector-zoom takes a whole number from -200 to 200, not '-'"},
+        {{"--inspector-zoom", "2"},
+         0,
+         "--inspector-zoom has no effect without --inspector, --inspector-png FILE or"
+         " --inspector-json FILE"},
+    };
+    for (const auto& c : cases) {
+        Options options;
+        std::string error;
+        EXPECT_EQ(parse(c.args, false, &options, &error), c.error == nullptr) << c.args[1];
+        if (c.error) {
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        EXPECT_TRUE(options.inspector_zoom_given);
+        EXPECT_EQ(options.inspector_zoom, c.zoom);
+    }
+    EXPECT_NE(full_usage("velmiran", false).find("zoom:N"), std::string::npos);
+    EXPECT_NE(full_usage("velmiran", false).find("centre"), std::string::npos);
+}
+
 TEST(ParseOptions, ReadsTheSoundOptions) {
     Options options;
     std::string error;

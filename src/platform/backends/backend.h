@@ -78,15 +78,19 @@ enum class InputKind : uint8_t {
     view_zoom,    // zoom the view's picture at its pixel x, y (x < 0: anywhere): steps > 0 in,
                   // each by a factor of the square root of 2 (a wheel's notch over the view)
     view_resize,  // the view is now x wide and y high (its window resized, the page's ask)
-    closed,       // the user closed the window: the run ends, status 0
-    lost_display, // the display went away: the run ends, status 1
+    view_zoom_to, // zoom it to steps such factors from where it started (a key script's zoom:N)
+    view_centre,  // "To the centre": c to the centre of its component, as a typed c
+    view_pointer_down, // the left button went down at the view's pixel x, y
+    view_pointer_move, // the pointer moved to the view's pixel x, y with the left button held
+    closed,            // the user closed the window: the run ends, status 0
+    lost_display,      // the display went away: the run ends, status 1
 };
 
 struct Input {
     InputKind kind = InputKind::none;
     uint16_t code = 0;     // key
     int x = 0, y = 0;      // pointer: the screen pixel under the pointer, may lie off the screen
-    int steps = 0;         // wheel, pace
+    int steps = 0;         // wheel, pace, view_zoom, view_zoom_to; set_c: 1 from a drag
     double re = 0, im = 0; // set_c
 };
 
