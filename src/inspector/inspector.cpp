@@ -31,6 +31,7 @@ constexpr uint32_t text_colour = 0xd0d4dc;
 constexpr uint32_t label_colour = 0x9098a8;
 constexpr uint32_t old_point_colour = 0x7080a8;
 constexpr uint32_t centre_colour = 0xffd24a;
+constexpr const char* centre_words = "To the centre"; // the control beside the centre's numbers
 
 // The side the panels keep: an inspector never opened has no layout, and
 // renders nothing at this size.
@@ -456,9 +457,16 @@ void draw_numbers(Inspector& in, const InspectorReading& r) {
     // a line each whether or not they hold anything, so that the rest stays put
     if (inspector_multiplier_text(r, text, sizeof text)) say(text_colour);
     else y += line;
+    in.centre_control = RgbClip{0, 0, 0, 0};
     if (r.centre_known) {
         std::snprintf(text, sizeof text, "centre of its component: %s",
                       words_complex(r.centre_re, r.centre_im).c_str());
+        const int control_x = x + text_width(in.font, text) + 12;
+        in.centre_control =
+            RgbClip{control_x, y - 1, text_width(in.font, centre_words) + 6, line + 2};
+        rgb_fill(in.picture, control_x, y - 1, in.centre_control.width, in.centre_control.height,
+                 frame_colour);
+        text_draw(in.picture, in.font, control_x + 3, y, centre_words, text_colour);
         say(text_colour);
     } else {
         y += line;
@@ -740,6 +748,11 @@ void inspector_run_on(Inspector& in) {
 bool inspector_on_plane(const Inspector& in, int x, int y) {
     const RgbClip& p = in.layout.plane;
     return x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+}
+
+bool inspector_on_centre_control(const Inspector& in, int x, int y) {
+    const RgbClip& box = in.centre_control;
+    return x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
 }
 
 bool inspector_plane_point(const Inspector& in, int x, int y, double* re, double* im) {

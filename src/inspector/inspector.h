@@ -77,6 +77,7 @@ struct Inspector {
     uint64_t drawn_plane_period = 0;
     bool drawn_plane_parabolic = false;
     double drawn_plane_left = 0, drawn_plane_top = 0, drawn_plane_step = 0, drawn_plane_c_step = 0;
+    RgbClip centre_control{0, 0, 0, 0}; // "To the centre", where the numbers show it
     // The parts of the picture the last draw changed; a count of 0: all of it.
     RgbClip changed_parts[4] = {};
     int changed_count = 0;
@@ -142,6 +143,9 @@ void inspector_zoom(Inspector& inspector, int steps);
 // screen's frame (zoom > 0: in), within the same bounds; before the frame
 // comes, from the frame when it does.
 void inspector_set_zoom(Inspector& inspector, int zoom);
+// True when picture pixel (x, y) lies on the "To the centre" control, which
+// the numbers show beside the centre of c's component while it is known.
+bool inspector_on_centre_control(const Inspector& inspector, int x, int y);
 // True when picture pixel (x, y) lies on the parameter plane's panel.
 bool inspector_on_plane(const Inspector& inspector, int x, int y);
 // The point of the program's grid for c (the step of its cursor keys) that is

@@ -144,6 +144,9 @@ bool inspector_take(Inspector& inspector, const Input& input) {
     case InputKind::view_pointer_move:
         if (inspector_plane_point(inspector, input.x, input.y, &re, &im))
             type_c(re, im, input.kind == InputKind::view_pointer_move);
+        else if (input.kind == InputKind::view_pointer_down &&
+                 inspector_on_centre_control(inspector, input.x, input.y))
+            return inspector_take(inspector, Input{InputKind::view_centre});
         return true;
     case InputKind::view_centre: {
         const InspectorReading reading = inspector_read(inspector);

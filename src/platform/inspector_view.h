@@ -33,7 +33,8 @@ std::unique_ptr<View> inspector_view(const InspectorViewSettings& settings);
 //   y lies on it or x < 0; view_zoom_to zooms it to steps from its start.
 // - view_pointer_down, view_pointer_move: a press or a drag on the plane
 //   moves c to the grid point under it (inspector_plane_point), and
-//   view_centre to the centre of its component when its cycle attracts: each
+//   view_centre, or a press on the "To the centre" control, to the centre of
+//   its component when its cycle attracts: each
 //   is delivered to the program as a typed c (InputKind::set_c), which
 //   restarts the orbit.
 bool inspector_take(Inspector& inspector, const Input& input);

@@ -376,6 +376,45 @@ TEST_F(InspectorTest, ThePlaneWritesThePeriodOfCsComponentBesideIt) {
     }
 }
 
+TEST_F(InspectorTest, SaysWhereThePlanesPixelsAreFinerThanTheStep) {
+    const PlotMapping vga{155, 319, 233, 155, 0, 0, 639, 467};
+    // the note's dark box at the panel's top left, against the plane's own pixels
+    auto noted = [&] {
+        inspector_settle(in);
+        int darker = 0;
+        for (int y = 10; y < 20; ++y)
+            for (int x = 10; x < 200; ++x)
+                darker += pixel(536 + x, 8 + y) !=
+                          in.plane.image.rgb[static_cast<size_t>(y) * julia_size + x];
+        return darker > 500;
+    };
+    const struct {
+        double c_step;
+        int zoom;
+        bool noted;
+    } cases[] = {
+        // 639 / 155 wide over 512 pixels: 0.008 a pixel at zoom 0, 0.0014 at 5
+        {1.0 / 512, 0, false},  {1.0 / 512, 4, false},   {1.0 / 512, 5, true},
+        {1.0 / 4096, 11, true}, {1.0 / 4096, 10, false},
+    };
+    uint64_t restart = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.c_step << " at zoom " << c.zoom);
+        inspector_feed(
+            in, OrbitSample{restart++, 0, -0.5, 0.25, -0.5, 0.25, 0, 0, false, &vga, c.c_step});
+        inspector_set_zoom(in, c.zoom);
+        EXPECT_EQ(noted(), c.noted);
+        double re, im;
+        ASSERT_TRUE(inspector_plane_point(in, 536 + 256, 8 + 256, &re, &im));
+        if (c.c_step > 0) {
+            EXPECT_EQ(std::remainder(re, c.c_step), 0);
+            EXPECT_EQ(std::remainder(im, c.c_step), 0);
+        }
+        EXPECT_NEAR(re, in.plane.image.left + 256.5 * in.plane.image.step,
+                    std::max(c.c_step, in.plane.image.step));
+    }
+}
+
 TEST_F(InspectorTest, RedrawsOnlyWhenSomethingChanged) {
     feed_orbit(in, 1, -1, 0, 3);
     int frames = 0;

@@ -7,7 +7,11 @@
 #               with no more threads than a run without it; closing the window ends it
 #   close-main  closing the program's window ends the run, inspector and all, with status 0
 #   idle        once drawn, the inspector lets the waiting program use no CPU
-#   pointer     a click or a drag in the inspector reaches the program not at all
+#   pointer     a click or a drag in the inspector off its parameter plane reaches the
+#               program not at all
+#   plane       a click on the parameter plane, and a drag over it, take c to the grid
+#               point under the pointer as a typed c; "To the centre" takes it to the
+#               centre of its component
 #   scale       with --inspector and no --scale the scale is the largest that lets both
 #               windows sit side by side whole on the display
 #   shared      with --inspector-png too, the window and the picture share one inspector
@@ -210,6 +214,64 @@ pointer)
     "$close_window" "$window"
     wait_for_exit
     [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    ;;
+plane)
+    start_x
+    start_window --inspector --trace "$work/trace.txt"
+    headless_inspector "" "$work/expected.png"
+    expect_shows "$inspector" "$work/expected.png" "before pointing"
+    # The grid point of the step (2^-9) nearest the centre of picture pixel
+    # $1, $2 of the plane, VGA's frame: 639 / 155 wide about (0.5 - 0.5i) / 155.
+    grid_point() {
+        awk -v x="$1" -v y="$2" 'BEGIN {
+            width = 639 / 155; step = width / 512; grid = 1 / 512
+            re = 0.5 / 155 - width / 2 + (x - 536 + 0.5) * step
+            im = -0.5 / 155 + width / 2 - (y - 8 + 0.5) * step
+            re = sprintf("%.0f", re / grid) * grid; im = sprintf("%.0f", im / grid) * grid
+            printf "%.17g %s %.17gi\n", re + 0, im < 0 ? "-" : "+", (im < 0 ? -im : im) + 0 }'
+    }
+    expect_c() {
+        for _ in $(seq 100); do
+            title=$(xdotool getwindowname "$window")
+            case "$title" in "velmiran: c = $1, "*) return 0 ;; esac
+            sleep 0.2
+        done
+        fail "$2: the title is \"$title\", not at c = $1"
+    }
+    xdotool mousemove --window "$inspector" 700 120 click 1 || fail "xdotool could not click the plane"
+    expect_c "$(grid_point 700 120)" "after a click on the plane"
+    xdotool mousemove --window "$inspector" 800 300 mousedown 1 mousemove --window "$inspector" 820 330 \
+        mousemove --window "$inspector" 845 352 mouseup 1 || fail "xdotool could not drag over the plane"
+    expect_c "$(grid_point 845 352)" "after a drag over the plane"
+    # off the plane a click does nothing
+    xdotool mousemove --window "$inspector" 200 200 click 1 || fail "xdotool could not click the Julia set"
+    sleep 0.5
+    expect_c "$(grid_point 845 352)" "after a click on the Julia set"
+    "$close_window" "$window"
+    wait_for_exit
+    [ "$status" -eq 0 ] || fail "closing the window ended with status $status; stderr: $(cat "$work/stderr")"
+    # the trace lines of a typed c, the last at the drag's end; none of the screen's pointer
+    typed=$(grep '^set_c(' "$work/trace.txt" | tail -n1)
+    expected=$(grid_point 845 352 | awk '{ printf "set_c(%s, %s%s)", $1, ($2 == "-" ? "-" : ""), substr($3, 1, length($3) - 1) }')
+    [ "$typed" = "$expected" ] || fail "the last typed c is \"$typed\", not \"$expected\""
+    grep -q '^pointer(' "$work/trace.txt" &&
+        fail "pointing at the plane went through the screen's pointer: $(grep '^pointer(' "$work/trace.txt")"
+    # To the centre, pressed in the window: c moves from -1.1 + 0.1i, in the
+    # bulb of period 2, to its centre -1; the control is found in the headless
+    # picture of the same keys as the box of the frame's colour beside the centre
+    keys="c:-1.1,0.1 s*200"
+    "$velmiran" --headless --keys "$keys" --inspector-png "$work/centre.png" ||
+        fail "headless run with keys \"$keys\" failed"
+    read -r x y < <(convert "$work/centre.png" -crop 584x900+536+0 +repage txt:- |
+        awk -F'[,: ]+' '/#505868/ { if (!($2 in n)) first[$2] = $1; n[$2]++ }
+            END { for (y in n) if (n[y] >= 40) { print first[y] + 536 + 10, y; exit } }')
+    [ -n "${y:-}" ] || fail "no To the centre control in the headless picture"
+    start_window --inspector --keys "$keys"
+    expect_shows "$inspector" "$work/centre.png" "before To the centre"
+    xdotool mousemove --window "$inspector" "$x" "$y" click 1 || fail "xdotool could not click the control"
+    expect_c "-1 + 0i" "after To the centre"
+    "$close_window" "$window"
+    wait_for_exit
     ;;
 scale)
     # display size, the window's width with the inspector beside it, and without

@@ -310,6 +310,17 @@ bool view_wheel(const SDL_MouseWheelEvent& event) {
     return true;
 }
 
+// The left button over the inspector's window, pressed or held as it moves:
+// the picture's pixel under the pointer, for pointing at its parameter plane.
+bool view_pointer(InputKind kind, int x, int y) {
+    Input input;
+    input.kind = kind;
+    input.x = x;
+    input.y = y;
+    backend_deliver(input);
+    return true;
+}
+
 void close_view(void) {
     SDL_DestroyWindow(win.view);
     win.view = nullptr;
@@ -332,16 +343,19 @@ bool handle_view(const SDL_WindowEvent& event) {
 
 // Handles one event: inputs for the core, or a repaint of what was shown;
 // true when an input was delivered. The inspector's window takes keys for the
-// program, and its wheel zooms its parameter plane; no pointer.
+// program, its wheel zooms its parameter plane and its left button points at it.
 bool handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (in_view(event.button.windowID)) return false;
-        break;
+        if (!in_view(event.button.windowID)) break;
+        if (event.type != SDL_MOUSEBUTTONDOWN || event.button.button != SDL_BUTTON_LEFT)
+            return false;
+        return view_pointer(InputKind::view_pointer_down, event.button.x, event.button.y);
     case SDL_MOUSEMOTION:
-        if (in_view(event.motion.windowID)) return false;
-        break;
+        if (!in_view(event.motion.windowID)) break;
+        if (!(event.motion.state & SDL_BUTTON_LMASK)) return false;
+        return view_pointer(InputKind::view_pointer_move, event.motion.x, event.motion.y);
     case SDL_MOUSEWHEEL:
         if (in_view(event.wheel.windowID)) return view_wheel(event.wheel);
         break;
