@@ -10,6 +10,7 @@
 # Usage: test-deb.sh [OUT]
 set -eu
 cd "$(dirname "$0")/.."
+[ "$(id -u)" -eq 0 ] || { echo "test-deb: debootstrap and chroot need root" >&2; exit 1; }
 out=$(realpath -m "${1:-build-deb}")
 cache=$out-root
 started=$(date +%s)
