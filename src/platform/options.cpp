@@ -422,8 +422,8 @@ std::vector<HelpSection> help_sections(bool svga_build, bool has_window) {
                      " from |z|, a falling glide at an escape"},
          {"--sound-wav FILE", "write that sound to FILE as a 16-bit mono WAV, each step lasting"
                               " 1/N s with --rate N, else 1/30 s"},
-         {"-h, --help", "show this text"},
-         {"--version", "show the version"}});
+         {"-h, --help", "print this help: the options, keys, key-script tokens and exit statuses"},
+         {"--version", "print the version, and the commit built where the build knew it"}});
     options.note = "--scale, --fullscreen, --inspector and --sound need the window: they are"
                    " refused with --headless. An output FILE of - is standard output.";
 
