@@ -30,16 +30,16 @@ struct GifOutput : Output {
         takes_frames = true;
     }
 
-    bool open(std::string* error) override {
+    bool open(Failure* error) override {
         if (!output_create(settings.path, &out, error)) return false;
         if (!gif_open(&gif, out.file, shown_name(settings.path))) {
-            *error = gif.error;
+            *error = {errno_kind(gif.write_errno, FailureKind::output), gif.error};
             gif_close(&gif, 0);
             output_abandon(&out);
             return false;
         }
         if (!orbit_tap_listen(count_event, &events)) {
-            *error = output_failure(settings.path, orbit_tap_full);
+            *error = {FailureKind::output, output_failure(settings.path, orbit_tap_full)};
             gif_close(&gif, 0);
             output_abandon(&out);
             return false;
@@ -61,7 +61,7 @@ struct GifOutput : Output {
         return true;
     }
 
-    bool frame(const OutputFrame& frame, std::string* error) override {
+    bool frame(const OutputFrame& frame, Failure* error) override {
         if (frame.live) {
             now_us += std::llround(frame.seconds * 1e6);
             last_frame_ns = frame.time_ns;
@@ -70,12 +70,12 @@ struct GifOutput : Output {
         uint64_t slot = frame.live ? frames++ : events;
         int64_t time_us = frame.live ? now_us : static_cast<int64_t>(events) * step_us;
         if (!keep(slot) || gif_frame(&gif, frame.screen, time_us)) return true;
-        *error = gif.error;
+        *error = {errno_kind(gif.write_errno, FailureKind::output), gif.error};
         return false;
     }
 
     // The final screen, as --png saves it, stands for one step.
-    bool finish(const OutputEnd& end, std::string* error) override {
+    bool finish(const OutputEnd& end, Failure* error) override {
         orbit_tap_unlisten(count_event, &events);
         int64_t end_us = static_cast<int64_t>(events) * step_us;
         if (last_frame_ns)
@@ -83,7 +83,7 @@ struct GifOutput : Output {
         bool ok = !end.screen || gif_frame(&gif, *end.screen, end_us);
         ok = gif_close(&gif, end_us + step_us) && ok;
         if (ok) return output_place(&out, error);
-        *error = gif.error;
+        *error = {errno_kind(gif.write_errno, FailureKind::output), gif.error};
         output_abandon(&out);
         return false;
     }

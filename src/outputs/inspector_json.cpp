@@ -65,10 +65,10 @@ struct InspectorJson : Output {
     explicit InspectorJson(const InspectorJsonSettings& s)
         : settings{s.path, nullptr, s.feeds}, inspector(s.inspector) {}
 
-    bool open(std::string* error) override {
+    bool open(Failure* error) override {
         if (!output_create(settings.path, &out, error)) return false;
         if (settings.feeds && !orbit_tap_listen(feed, inspector.get())) {
-            *error = output_failure(settings.path, orbit_tap_full);
+            *error = {FailureKind::output, output_failure(settings.path, orbit_tap_full)};
             output_abandon(&out);
             return false;
         }
@@ -76,7 +76,7 @@ struct InspectorJson : Output {
         return true;
     }
 
-    bool finish(const OutputEnd&, std::string* error) override {
+    bool finish(const OutputEnd&, Failure* error) override {
         if (fed) orbit_tap_unlisten(feed, inspector.get());
         fed = false;
         inspector_run_on(*inspector);

@@ -22,17 +22,17 @@ struct InspectorPng : Output {
     explicit InspectorPng(const InspectorPngSettings& s)
         : settings{s.path, s.trail_colours, nullptr}, inspector(s.inspector) {}
 
-    bool open(std::string* error) override {
+    bool open(Failure* error) override {
         if (!output_create(settings.path, &out, error)) return false;
         std::string reason;
         if (!inspector_open(*inspector, &reason)) {
-            *error = "cannot open the inspector: " + reason;
+            *error = {FailureKind::output, "cannot open the inspector: " + reason};
             inspector.reset();
             output_abandon(&out);
             return false;
         }
         if (!orbit_tap_listen(feed, inspector.get())) {
-            *error = output_failure(settings.path, orbit_tap_full);
+            *error = {FailureKind::output, output_failure(settings.path, orbit_tap_full)};
             inspector.reset();
             output_abandon(&out);
             return false;
@@ -40,9 +40,9 @@ struct InspectorPng : Output {
         return true;
     }
 
-    bool finish(const OutputEnd& end, std::string* error) override {
+    bool finish(const OutputEnd& end, Failure* error) override {
         orbit_tap_unlisten(feed, inspector.get());
-        std::string reason = "no screen was opened";
+        Failure reason{FailureKind::output, "no screen was opened"};
         if (end.screen) {
             if (end.screen->colours > 0)
                 inspector_set_colours(*inspector, settings.trail_colours, end.screen->palette,
@@ -54,7 +54,7 @@ struct InspectorPng : Output {
             }
         }
         inspector.reset();
-        *error = "cannot write " + shown_name(out.name) + ": " + reason;
+        *error = {reason.kind, "cannot write " + shown_name(out.name) + ": " + reason.text};
         output_abandon(&out);
         return false;
     }

@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <string>
 
+#include "failure.h"
+
 struct Framebuffer;
 
 // A frame the core showed.
@@ -47,14 +49,14 @@ struct Output {
     virtual ~Output() = default;
     // Creates the file. False with *error when it cannot be; then the output
     // has left nothing behind.
-    virtual bool open(std::string* error) = 0;
+    virtual bool open(Failure* error) = 0;
     // Each frame shown, for an output that sets takes_frames. False with
     // *error when the output can no longer be written: the run ends with
     // status 1, and the core abandons the output instead of finishing it.
-    virtual bool frame(const OutputFrame&, std::string*) { return true; }
+    virtual bool frame(const OutputFrame&, Failure*) { return true; }
     // Completes the file and puts it in place. False with *error when it
     // could not be written; then the file named stays as it was.
-    virtual bool finish(const OutputEnd& end, std::string* error) = 0;
+    virtual bool finish(const OutputEnd& end, Failure* error) = 0;
     // Removes what open created: the file named stays as it was.
     virtual void abandon(void) = 0;
 

@@ -92,14 +92,14 @@ bool resolve(const std::string& path, std::string* resolved) {
     return true;
 }
 
-bool fail(int error, std::string* text) {
-    *text = std::strerror(error);
+bool fail(int error, Failure* failure) {
+    *failure = errno_failure(error, FailureKind::output);
     return false;
 }
 
 // The descriptor moves to a new number and standard output to /dev/null, so
 // that bells and anything else printed stay out of the output.
-bool take_stdout(OutputFile* out, std::string* error) {
+bool take_stdout(OutputFile* out, Failure* error) {
     std::fflush(stdout);
     int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (fd < 0) return fail(errno, error);
@@ -125,7 +125,7 @@ std::string hidden_name(const std::string& target, int n) {
 }
 
 bool adopt(int fd, const std::string& target, const struct stat* existing, OutputFile* out,
-           std::string* error) {
+           Failure* error) {
     // a private file stays private when it is replaced
     if (existing) fchmod(fd, existing->st_mode & 0777);
     out->file = fdopen(fd, "wb");
@@ -144,7 +144,7 @@ bool create_unnamed(const std::string& target, const struct stat* existing, Outp
     int fd = open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat file, link;
-    std::string unused;
+    Failure unused;
     if (fstat(fd, &file) != 0 || stat(proc_path(fd).c_str(), &link) != 0 ||
         file.st_ino != link.st_ino || !adopt(fd, target, existing, out, &unused)) {
         close(fd);
@@ -155,7 +155,7 @@ bool create_unnamed(const std::string& target, const struct stat* existing, Outp
 }
 
 bool create_named(const std::string& target, const struct stat* existing, OutputFile* out,
-                  std::string* error) {
+                  Failure* error) {
     for (int n = 0; n < 100; ++n) {
         std::string temp = hidden_name(target, n);
         if (temp.size() >= PATH_MAX) return fail(ENAMETOOLONG, error);
@@ -177,7 +177,7 @@ bool create_named(const std::string& target, const struct stat* existing, Output
 }
 
 bool create_temp(const std::string& target, const struct stat* existing, OutputFile* out,
-                 std::string* error) {
+                 Failure* error) {
     if (output_unnamed_temps && create_unnamed(target, existing, out)) return true;
     return create_named(target, existing, out, error);
 }
@@ -214,7 +214,7 @@ bool names_stdout(const std::string& path) {
     return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
 }
 
-bool output_open(const std::string& path, OutputFile* out, std::string* error) {
+bool output_open(const std::string& path, OutputFile* out, Failure* error) {
     *out = OutputFile{};
     out->name = path;
     if (names_stdout(path)) return take_stdout(out, error);
@@ -233,7 +233,7 @@ bool output_open(const std::string& path, OutputFile* out, std::string* error) {
     return out->file ? true : fail(errno, error);
 }
 
-bool output_commit(OutputFile* out, std::string* error) {
+bool output_commit(OutputFile* out, Failure* error) {
     errno = 0;
     bool ok = std::fflush(out->file) == 0 && !std::ferror(out->file);
     int failure = errno;
@@ -251,8 +251,24 @@ bool output_commit(OutputFile* out, std::string* error) {
     }
     if (!ok && !out->temp.empty()) unlink(out->temp.c_str());
     release(out);
-    if (!ok) *error = failure ? std::strerror(failure) : "write error";
+    if (!ok)
+        *error = failure ? errno_failure(failure, FailureKind::output)
+                         : Failure{FailureKind::output, "write error"};
     return ok;
+}
+
+bool output_open(const std::string& path, OutputFile* out, std::string* reason) {
+    Failure failure;
+    if (output_open(path, out, &failure)) return true;
+    *reason = failure.text;
+    return false;
+}
+
+bool output_commit(OutputFile* out, std::string* reason) {
+    Failure failure;
+    if (output_commit(out, &failure)) return true;
+    *reason = failure.text;
+    return false;
 }
 
 void output_abandon(OutputFile* out) {
@@ -267,21 +283,21 @@ std::string output_failure(const std::string& path, const std::string& reason) {
     return "cannot write " + shown_name(path) + ": " + reason;
 }
 
-bool output_create(const std::string& path, OutputFile* out, std::string* message) {
-    std::string reason;
+bool output_create(const std::string& path, OutputFile* out, Failure* message) {
+    Failure reason;
     if (output_open(path, out, &reason)) return true;
-    *message = output_failure(path, reason);
+    *message = {reason.kind, output_failure(path, reason.text)};
     return false;
 }
 
-bool output_place(OutputFile* out, std::string* message) {
-    std::string reason;
+bool output_place(OutputFile* out, Failure* message) {
+    Failure reason;
     if (output_commit(out, &reason)) return true;
-    *message = output_failure(out->name, reason);
+    *message = {reason.kind, output_failure(out->name, reason.text)};
     return false;
 }
 
-bool output_place_after_run(OutputFile* out, bool screen_opened, std::string* message) {
+bool output_place_after_run(OutputFile* out, bool screen_opened, Failure* message) {
     if (screen_opened || !out->replacing) return output_place(out, message);
     output_abandon(out);
     return true;

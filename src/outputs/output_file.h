@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
+
 struct OutputFile {
     std::string name;   // as the user gave it, for messages
     std::string target; // what the rename replaces; empty when written in place
@@ -31,14 +33,19 @@ bool names_stdout(const std::string& path);
 
 // Creates the temporary file (or opens a device, or takes standard output,
 // whose descriptor then points at /dev/null so that nothing else writes
-// there). False with *error ("No such file or directory") when the output
-// cannot be written; then nothing was created.
-bool output_open(const std::string& path, OutputFile* out, std::string* error);
+// there). False with *error ("No such file or directory", cut short when a
+// signal ended a blocked open) when the output cannot be written; then
+// nothing was created.
+bool output_open(const std::string& path, OutputFile* out, Failure* error);
 
 // Flushes, closes and renames the temporary file over the target. False with
 // *error when any of that fails; then the temporary file is gone and the
 // target is as it was.
-bool output_commit(OutputFile* out, std::string* error);
+bool output_commit(OutputFile* out, Failure* error);
+
+// The two with the reason alone, as text.
+bool output_open(const std::string& path, OutputFile* out, std::string* reason);
+bool output_commit(OutputFile* out, std::string* reason);
 
 // Closes and removes the temporary file; the target stays as it was.
 void output_abandon(OutputFile* out);
@@ -46,13 +53,13 @@ void output_abandon(OutputFile* out);
 // "cannot write FILE: reason", the name escaped as in every message.
 std::string output_failure(const std::string& path, const std::string& reason);
 
-// output_open and output_commit with *message the whole of what the run
-// says when they fail: "cannot write FILE: reason".
-bool output_create(const std::string& path, OutputFile* out, std::string* message);
-bool output_place(OutputFile* out, std::string* message);
+// output_open and output_commit with the text the whole of what the run says
+// when they fail: "cannot write FILE: reason".
+bool output_create(const std::string& path, OutputFile* out, Failure* message);
+bool output_place(OutputFile* out, Failure* message);
 // output_place at the end of a run, but a run that opened no screen took no
 // step to put over a file the user had: then the file is abandoned (true).
-bool output_place_after_run(OutputFile* out, bool screen_opened, std::string* message);
+bool output_place_after_run(OutputFile* out, bool screen_opened, Failure* message);
 
 // Removes every temporary file not yet committed or abandoned. Only
 // async-signal-safe calls: for a signal handler that is about to _exit.

@@ -11,7 +11,7 @@
 namespace {
 
 void on_png_error(png_structp png, png_const_charp message) {
-    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    static_cast<Failure*>(png_get_error_ptr(png))->text = message;
     png_longjmp(png, 1);
 }
 
@@ -31,23 +31,23 @@ struct PngLayout {
     png_bytep* rows;
 };
 
-bool write_png(FILE* file, const PngLayout& layout, std::string* error) {
+bool write_png(FILE* file, const PngLayout& layout, Failure* error) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error, on_png_warning);
     if (!png) {
-        *error = "out of memory";
+        error->text = "out of memory";
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (!info) {
-        *error = "out of memory";
+        error->text = "out of memory";
         png_destroy_write_struct(&png, nullptr);
         return false;
     }
     errno = 0;
     if (setjmp(png_jmpbuf(png))) {
         // libpng says "Write Error" when the file failed; the system says why
-        if (errno) *error = std::strerror(errno);
+        if (errno) *error = errno_failure(errno, FailureKind::output);
         png_destroy_write_struct(&png, &info);
         return false;
     }
@@ -62,7 +62,7 @@ bool write_png(FILE* file, const PngLayout& layout, std::string* error) {
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file) != 0 || std::ferror(file)) {
-        *error = std::strerror(errno);
+        *error = errno_failure(errno, FailureKind::output);
         return false;
     }
     return true;
@@ -70,7 +70,7 @@ bool write_png(FILE* file, const PngLayout& layout, std::string* error) {
 
 } // namespace
 
-bool png_write(FILE* file, const Framebuffer& screen, std::string* error) {
+bool png_write(FILE* file, const Framebuffer& screen, Failure* error) {
     assert(screen.pixels.size() == static_cast<size_t>(screen.width) * screen.height);
     png_color palette[16];
     for (int n = 0; n < screen.colours; ++n) {
@@ -87,7 +87,7 @@ bool png_write(FILE* file, const Framebuffer& screen, std::string* error) {
                      error);
 }
 
-bool rgb_png_write(FILE* file, const RgbImage& image, std::string* error) {
+bool rgb_png_write(FILE* file, const RgbImage& image, Failure* error) {
     std::vector<png_byte> bytes(static_cast<size_t>(image.width) * image.height * 3);
     for (size_t n = 0; n < image.pixels.size(); ++n) {
         bytes[3 * n] = static_cast<png_byte>(image.pixels[n] >> 16);
@@ -99,4 +99,18 @@ bool rgb_png_write(FILE* file, const RgbImage& image, std::string* error) {
         rows[y] = &bytes[static_cast<size_t>(y) * image.width * 3];
     return write_png(
         file, {image.width, image.height, 8, PNG_COLOR_TYPE_RGB, nullptr, 0, rows.data()}, error);
+}
+
+bool png_write(FILE* file, const Framebuffer& screen, std::string* reason) {
+    Failure failure;
+    if (png_write(file, screen, &failure)) return true;
+    *reason = failure.text;
+    return false;
+}
+
+bool rgb_png_write(FILE* file, const RgbImage& image, std::string* reason) {
+    Failure failure;
+    if (rgb_png_write(file, image, &failure)) return true;
+    *reason = failure.text;
+    return false;
 }

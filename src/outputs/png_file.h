@@ -5,10 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "failure.h"
 #include "framebuffer.h"
 #include "rgb_image.h"
 
 // Each writes the whole picture to file, which is left open. False with
-// *error when libpng or the file fails.
-bool png_write(FILE* file, const Framebuffer& screen, std::string* error);
-bool rgb_png_write(FILE* file, const RgbImage& image, std::string* error);
+// *error when libpng or the file fails (cut short when a signal ended a
+// blocked write).
+bool png_write(FILE* file, const Framebuffer& screen, Failure* error);
+bool rgb_png_write(FILE* file, const RgbImage& image, Failure* error);
+// The two with the reason alone, as text.
+bool png_write(FILE* file, const Framebuffer& screen, std::string* reason);
+bool rgb_png_write(FILE* file, const RgbImage& image, std::string* reason);

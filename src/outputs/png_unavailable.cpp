@@ -7,12 +7,12 @@ namespace {
 const char* const no_png = "this build of the program writes no PNG files";
 } // namespace
 
-bool png_write(FILE*, const Framebuffer&, std::string* error) {
-    *error = no_png;
+bool png_write(FILE*, const Framebuffer&, Failure* error) {
+    *error = {FailureKind::output, no_png};
     return false;
 }
 
-bool rgb_png_write(FILE*, const RgbImage&, std::string* error) {
-    *error = no_png;
+bool rgb_png_write(FILE*, const RgbImage&, Failure* error) {
+    *error = {FailureKind::output, no_png};
     return false;
 }

@@ -12,13 +12,13 @@ struct ScreenPng : Output {
 
     explicit ScreenPng(const ScreenPngSettings& s) : settings(s) {}
 
-    bool open(std::string* error) override { return output_create(settings.path, &out, error); }
+    bool open(Failure* error) override { return output_create(settings.path, &out, error); }
 
-    bool finish(const OutputEnd& end, std::string* error) override {
-        std::string reason = "no screen was opened";
+    bool finish(const OutputEnd& end, Failure* error) override {
+        Failure reason{FailureKind::output, "no screen was opened"};
         if (end.screen && png_write(out.file, *end.screen, &reason))
             return output_place(&out, error);
-        *error = "cannot write " + shown_name(out.name) + ": " + reason;
+        *error = {reason.kind, "cannot write " + shown_name(out.name) + ": " + reason.text};
         output_abandon(&out);
         return false;
     }

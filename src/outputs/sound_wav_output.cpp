@@ -61,12 +61,13 @@ struct SoundWavOutput : Output {
         static_cast<SoundWavOutput*>(self)->step(sample);
     }
 
-    std::string failure(void) const {
-        return output_failure(settings.path, too_long ? "longer than a WAV file holds"
-                                                      : std::strerror(write_errno));
+    Failure failure(void) const {
+        return {errno_kind(write_errno, FailureKind::output),
+                output_failure(settings.path, too_long ? "longer than a WAV file holds"
+                                                       : std::strerror(write_errno))};
     }
 
-    bool open(std::string* error) override {
+    bool open(Failure* error) override {
         if (!output_create(settings.path, &out, error)) return false;
         std::setvbuf(out.file, nullptr, _IOFBF, 1 << 16);
         header_at = rewritable_at(fileno(out.file));
@@ -74,7 +75,9 @@ struct SoundWavOutput : Output {
         wav_header(header, header_at < 0 ? wav_unknown_size : 0);
         put(header, sizeof header);
         if (write_errno || !orbit_tap_listen(listener, this)) {
-            *error = write_errno ? failure() : output_failure(settings.path, orbit_tap_full);
+            *error = write_errno ? failure()
+                                 : Failure{FailureKind::output,
+                                           output_failure(settings.path, orbit_tap_full)};
             output_abandon(&out);
             return false;
         }
@@ -90,7 +93,7 @@ struct SoundWavOutput : Output {
         return lseek(fd, 0, SEEK_CUR);
     }
 
-    bool frame(const OutputFrame& frame, std::string* error) override {
+    bool frame(const OutputFrame& frame, Failure* error) override {
         if (frame.screen.width == 0 || (write_errno == 0 && !too_long)) return true;
         *error = failure();
         return false;
@@ -98,7 +101,7 @@ struct SoundWavOutput : Output {
 
     // The sizes go in at the end; a stream keeps the sizes it began with.
     // Seeking writes out what is buffered: its failure is a failed write.
-    bool finish(const OutputEnd& end, std::string* error) override {
+    bool finish(const OutputEnd& end, Failure* error) override {
         orbit_tap_unlisten(listener, this);
         if (write_errno == 0 && !too_long && header_at >= 0) {
             errno = 0;

@@ -13,7 +13,7 @@ struct TraceOutput : Output {
 
     explicit TraceOutput(const TraceSettings& s) : settings(s) {}
 
-    bool open(std::string* error) override {
+    bool open(Failure* error) override {
         if (!output_create(settings.path, &out, error)) return false;
         std::setvbuf(out.file, nullptr, _IOFBF, 1 << 16);
         trace_start(out.file);
@@ -22,7 +22,7 @@ struct TraceOutput : Output {
 
     // A run that opened no screen keeps its trace, showing why, only where
     // there was none: it replaces no file the user had.
-    bool finish(const OutputEnd& end, std::string* error) override {
+    bool finish(const OutputEnd& end, Failure* error) override {
         trace_stop();
         return output_place_after_run(&out, end.screen != nullptr, error);
     }

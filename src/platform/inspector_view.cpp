@@ -46,17 +46,18 @@ struct InspectorView final : View {
         if (shown == this) shown = nullptr;
     }
 
-    bool open(std::string* error) override {
+    bool open(Failure* error) override {
         // the outputs' may be open already (--inspector-png opens it)
         if (inspector_is_open(*inspector)) return true;
         std::string reason;
         if (!inspector_open(*inspector, &reason)) {
-            *error = "cannot open the inspector: " + reason;
+            *error = {FailureKind::display, "cannot open the inspector: " + reason};
             return false;
         }
         if (outputs_feed) return true;
         if (!orbit_tap_listen(feed, inspector.get())) {
-            *error = std::string("cannot open the inspector: ") + orbit_tap_full;
+            *error = {FailureKind::display,
+                      std::string("cannot open the inspector: ") + orbit_tap_full};
             return false;
         }
         fed = true;

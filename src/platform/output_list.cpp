@@ -1,7 +1,5 @@
 #include "output_list.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -76,14 +74,6 @@ const OutputOption output_table[] = {
      }},
 };
 
-// A failure that a stopping signal caused, cutting short an open or a write
-// blocked on a FIFO: the run ends as the signal says, with nothing to report.
-bool cut_short(const std::string& error) {
-    static const std::string interrupted = std::strerror(EINTR);
-    return signal_caught() && error.size() >= interrupted.size() &&
-           error.compare(error.size() - interrupted.size(), interrupted.size(), interrupted) == 0;
-}
-
 struct Held {
     std::unique_ptr<Output> output;
     std::string path;
@@ -108,17 +98,18 @@ int outputs_open(const Options& options, const int16_t* trail_colours,
     std::vector<FileUse> named;
     for (const OutputOption& entry : output_table)
         if (!(options.*entry.path).empty()) named.push_back({entry.name, options.*entry.path});
-    std::string error;
-    if (!outputs_distinct(named, inputs, &error)) {
-        platform_report(error);
+    std::string clash;
+    if (!outputs_distinct(named, inputs, &clash)) {
+        platform_report(clash);
         return 2;
     }
+    Failure error;
     for (const OutputOption& entry : output_table) {
         if ((options.*entry.path).empty()) continue;
         std::unique_ptr<Output> output = entry.make(options, trail_colours);
         if (!output) continue;
         if (!output->open(&error)) {
-            if (!cut_short(error)) platform_report(error);
+            if (!cut_short(error)) platform_report(error.text);
             outputs_abandon();
             return 1;
         }
@@ -148,33 +139,33 @@ void say_notice(Output& output) {
 // the inspector's threads) has failed as one whose write failed, with the
 // exception's reason; the caller then abandons it.
 template <typename Call>
-bool unless_thrown(const Held& held, std::string* error, Call call) {
+bool unless_thrown(const Held& held, Failure* error, Call call) {
     try {
         return call();
     } catch (const std::bad_alloc&) {
-        *error = output_failure(held.path, "out of memory");
+        *error = {FailureKind::output, output_failure(held.path, "out of memory")};
     } catch (const std::exception& exception) {
-        *error = output_failure(held.path, exception.what());
+        *error = {FailureKind::output, output_failure(held.path, exception.what())};
     }
     return false;
 }
 
 void give_frame(const OutputFrame& frame) {
     for (Held* held : framed) {
-        std::string error;
+        Failure error;
         bool written =
             unless_thrown(*held, &error, [&] { return held->output->frame(frame, &error); });
         say_notice(*held->output);
         if (written) continue;
         held->failed = true;
         held->cut_short = cut_short(error);
-        if (!held->cut_short) platform_report(error);
+        if (!held->cut_short) platform_report(error.text);
         throw RunEnded{1};
     }
 }
 
 // A finish that throws leaves its file unplaced: abandoned here.
-bool finished(Held& held, const OutputEnd& end, std::string* error) {
+bool finished(Held& held, const OutputEnd& end, Failure* error) {
     bool thrown = true;
     bool written = unless_thrown(held, error, [&] {
         bool done = held.output->finish(end, error);
@@ -195,7 +186,7 @@ std::shared_ptr<Inspector> outputs_drawn_inspector(void) { return drawn_inspecto
 
 bool outputs_finish(const OutputEnd& end) {
     bool written = true;
-    std::string error;
+    Failure error;
     auto finish = [&](Held& held) {
         if (held.failed) {
             held.output->abandon();
@@ -203,7 +194,7 @@ bool outputs_finish(const OutputEnd& end) {
         } else if (!finished(held, end, &error)) {
             say_notice(*held.output);
             if (cut_short(error)) return;
-            platform_report(error);
+            platform_report(error.text);
             written = false;
         } else {
             say_notice(*held.output);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -147,11 +146,15 @@ void set_pace(int rate) {
     show_title();
 }
 
+// Writes why the run cannot go on, unless a stopping signal cut it short, and
+// gives the status to end with.
+int refuse(const Failure& failure) {
+    if (!cut_short(failure)) platform_report(failure.text);
+    return failure_status(failure.kind);
+}
+
 void end_if_over(void) {
-    if (run.lost) {
-        platform_report("the display went away");
-        throw RunEnded{1};
-    }
+    if (run.lost) throw RunEnded{refuse({FailureKind::display, "the display went away"})};
     if (run.closed) throw RunEnded{};
 }
 
@@ -242,18 +245,21 @@ void yield_to_keyboard(void) {
 // would otherwise be read until memory ran out.
 constexpr size_t max_key_file = 16 * 1024 * 1024;
 
-bool read_text_file(const std::string& path, std::string* text) {
+bool read_text_file(const std::string& path, std::string* text, Failure* failure) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
+    if (!file) {
+        *failure = errno_failure(errno, FailureKind::input);
+        return false;
+    }
     char buffer[4096];
     size_t n;
     while (text->size() <= max_key_file && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         text->append(buffer, n);
-    bool ok = !std::ferror(file) && text->size() <= max_key_file;
-    int read_errno = text->size() > max_key_file ? EFBIG : errno;
+    const bool too_long = text->size() > max_key_file;
+    const bool failed = too_long || std::ferror(file);
+    if (failed) *failure = errno_failure(too_long ? EFBIG : errno, FailureKind::input);
     std::fclose(file);
-    errno = read_errno;
-    return ok;
+    return !failed;
 }
 
 int usage_error(const std::string& what) {
@@ -262,21 +268,19 @@ int usage_error(const std::string& what) {
     return 2;
 }
 
-bool load_key_script(const Options& options) {
+bool load_key_script(const Options& options, Failure* failure) {
     std::string text = options.keys;
     if (options.keys_from_file) {
         text.clear();
-        if (!read_text_file(options.keys, &text)) {
-            // a signal cut short an open or a read blocked on a FIFO
-            if (signal_caught()) return false;
-            platform_report("cannot read key file " + shown_name(options.keys) + ": " +
-                            std::strerror(errno));
+        if (!read_text_file(options.keys, &text, failure)) {
+            failure->text =
+                "cannot read key file " + shown_name(options.keys) + ": " + failure->text;
             return false;
         }
     }
     std::string error;
     if (!parse_key_script(text, &run.script, &error)) {
-        platform_report("key script: " + error);
+        *failure = {FailureKind::input, "key script: " + error};
         return false;
     }
     // c first, then the zoom about it, as the tokens c:RE,IM zoom:N would
@@ -296,15 +300,12 @@ int open_backend(const Backend& backend, const ProgramInfo& info, const Options&
     open.view = views_sizes();
     open.fullscreen = options.fullscreen;
     if (options.sound && backend.live) open.sound_rate = sound_rate;
-    std::string error;
-    if (!backend.open(open, &error)) {
-        if (error.compare(0, 2, "--") == 0) {
-            platform_report(error);
-            return 2;
-        }
-        platform_report("cannot open a window: " + error +
-                        "; use --headless to run without a display");
-        return 1;
+    Failure failure;
+    if (!backend.open(open, &failure)) {
+        if (failure.kind == FailureKind::display)
+            failure.text = "cannot open a window: " + failure.text +
+                           "; use --headless to run without a display";
+        return refuse(failure);
     }
     run.backend = &backend;
     run.opened = true;
@@ -398,16 +399,17 @@ int platform_start(int argc, char** argv, const ProgramInfo& info) {
     if (!info.display && options.sound)
         return usage_error("--sound has no effect in this build, which has no window;"
                            " --sound-wav FILE saves it");
-    if (!load_key_script(options)) return signalled_or(2);
+    Failure failure;
+    if (!load_key_script(options, &failure)) return signalled_or(refuse(failure));
     run.state.rate = options.rate;
     publish_pace();
     driver_files_use(driver_files_default_dirs());
     if (int refused = outputs_open(options, info.trail_colours, run_inputs(options, info)))
         return signalled_or(refused);
-    if (!views_open(options, info.trail_colours, &error)) {
-        platform_report(error);
+    if (!views_open(options, info.trail_colours, &failure)) {
+        const int status = refuse(failure);
         outputs_abandon();
-        return 1;
+        return status;
     }
     if (!info.svga_build) graph_set_adapter(options.adapter);
     const Backend& backend = options.headless || !info.display ? headless_backend : *info.display;

@@ -4,6 +4,8 @@
 
 #include <csignal>
 
+#include "failure.h"
+
 // All of the below, in order; main calls it before anything else.
 void streams_start(void);
 
@@ -30,3 +32,9 @@ void signals_catch(void);
 // call asks.
 extern volatile sig_atomic_t first_signal;
 inline int signal_caught(void) { return first_signal; }
+
+// A failure that a stopping signal caused, cutting short an open or a write
+// blocked on a FIFO: the run ends as the signal says, with nothing to report.
+inline bool cut_short(const Failure& failure) {
+    return failure.kind == FailureKind::cut_short && signal_caught();
+}

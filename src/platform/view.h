@@ -37,9 +37,9 @@
 
 struct View {
     virtual ~View() = default;
-    // Loads what it draws with (a font, threads). False with *error when it
-    // cannot be: the run does not begin.
-    virtual bool open(std::string* error) = 0;
+    // Loads what it draws with (a font, threads). False with *error (of kind
+    // display) when it cannot be: the run does not begin.
+    virtual bool open(Failure* error) = 0;
     // Its picture's size as it opens, which the backend's default scale
     // leaves room for beside the screen, and the sizes it takes on view_resize.
     virtual ViewSizes sizes(void) const = 0;

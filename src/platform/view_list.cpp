@@ -42,7 +42,7 @@ void drive(Shown shown) {
 
 } // namespace
 
-bool views_open(const Options& options, const int16_t* trail_colours, std::string* error) {
+bool views_open(const Options& options, const int16_t* trail_colours, Failure* error) {
     views_close();
     if (options.headless) return true;
     for (const ViewOption& entry : view_table) {

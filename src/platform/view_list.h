@@ -6,6 +6,7 @@
 #include <string>
 
 struct Backend;
+struct Failure;
 struct ViewSizes;
 struct Framebuffer;
 struct Input;
@@ -14,7 +15,7 @@ struct Options;
 // Opens every view asked for (none in a headless run: no one watches it).
 // False with *error when one cannot be; then none is left.
 // trail_colours: the program's, for the inspector; null: no inspector.
-bool views_open(const Options& options, const int16_t* trail_colours, std::string* error);
+bool views_open(const Options& options, const int16_t* trail_colours, Failure* error);
 // What the backend leaves room for beside the screen: the widest view's
 // sizes, none when no view is open.
 ViewSizes views_sizes(void);

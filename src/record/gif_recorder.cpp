@@ -340,8 +340,10 @@ bool gif_close(GifRecording* rec, int64_t time_us) {
         ok = fail_gif(rec, gif_error);
     rec->gif = nullptr;
     errno = 0;
-    if ((std::fflush(rec->file) != 0 || std::ferror(rec->file)) && ok)
+    if ((std::fflush(rec->file) != 0 || std::ferror(rec->file)) && ok) {
+        rec->write_errno = errno;
         ok = fail(rec, errno ? std::strerror(errno) : "write error");
+    }
     rec->shown.pixels = {};
     rec->pending.pixels = {};
     rec->fit.pixels = {};

@@ -38,6 +38,8 @@
 #include <cstdint>
 #include <string>
 
+#include "failure.h"
+
 struct Framebuffer;
 struct RgbImage;
 struct RgbClip;
@@ -102,11 +104,11 @@ struct Backend {
     // frame per key call, and the run ends with the script.
     bool live;
 
-    // Opens the display. False with *error set ("no display found") when it
-    // cannot; then no other call follows. An error that begins with an
-    // option's name ("--scale 5 ...") blames that option, not the display:
-    // the core reports it alone, with status 2.
-    bool (*open)(const BackendOptions& options, std::string* error);
+    // Opens the display. False with *error set when it cannot; then no other
+    // call follows. Of kind display ("no display found"), the core reports it
+    // as no window, with status 1; of kind usage, it blames an option ("--scale
+    // 5 ..."), and the core reports it alone, with status 2.
+    bool (*open)(const BackendOptions& options, Failure* error);
 
     // Shows screen now, scaled into a 4:3 picture with nearest-neighbour
     // sampling and letterboxed. Called by the core's frame clock, about 60

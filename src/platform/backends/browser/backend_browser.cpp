@@ -62,12 +62,12 @@ void set_changed_title(void) {
     js_set_title(title_to_set.c_str());
 }
 
-bool browser_open(const BackendOptions& options, std::string* error) {
+bool browser_open(const BackendOptions& options, Failure* error) {
     shown = Shown{};
     title_changed = false;
     view_sizes = options.view;
     if (js_open(options.title)) return true;
-    *error = "the page has no canvas";
+    *error = {FailureKind::display, "the page has no canvas"};
     return false;
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-bool headless_open(const BackendOptions&, std::string*) { return true; }
+bool headless_open(const BackendOptions&, Failure*) { return true; }
 
 void headless_show(const Framebuffer&) {}
 

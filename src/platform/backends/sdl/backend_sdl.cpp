@@ -477,7 +477,7 @@ void sdl_close(void) {
     win = Window{};
 }
 
-bool sdl_open(const BackendOptions& options, std::string* error) {
+bool sdl_open(const BackendOptions& options, Failure* error) {
     assert(!win.window);
     // Ctrl+C in the terminal stops the program as it does headless, rather
     // than passing for a closed window.
@@ -485,11 +485,11 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     x11_ignore_late_wakeups();
     x11_catch_lost_display();
     if (quietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO); }) != 0) {
-        *error = SDL_GetError();
+        *error = {FailureKind::display, SDL_GetError()};
         return false;
     }
     if (shows_nothing(SDL_GetCurrentVideoDriver()) && !SDL_getenv("SDL_VIDEODRIVER")) {
-        *error = "no display found";
+        *error = {FailureKind::display, "no display found"};
         SDL_Quit();
         return false;
     }
@@ -501,9 +501,10 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
     // megabytes when it did.
     int largest = largest_scale(options);
     if (largest > 0 && options.scale > largest && !options.fullscreen) {
-        *error = "--scale " + std::to_string(options.scale) +
-                 " makes a window larger than the display; the largest that fits is --scale " +
-                 std::to_string(largest);
+        *error = {FailureKind::usage,
+                  "--scale " + std::to_string(options.scale) +
+                      " makes a window larger than the display; the largest that fits is --scale " +
+                      std::to_string(largest)};
         SDL_Quit();
         return false;
     }
@@ -520,7 +521,8 @@ bool sdl_open(const BackendOptions& options, std::string* error) {
                                   width, height, flags);
     SDL_Surface* surface = win.window ? SDL_GetWindowSurface(win.window) : nullptr;
     if (!surface || (surface->format->BytesPerPixel != 2 && surface->format->BytesPerPixel != 4)) {
-        *error = surface ? "the display has neither 16 nor 32 bits a pixel" : SDL_GetError();
+        *error = {FailureKind::display,
+                  surface ? "the display has neither 16 nor 32 bits a pixel" : SDL_GetError()};
         sdl_close();
         return false;
     }

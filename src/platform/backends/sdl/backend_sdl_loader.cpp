@@ -54,8 +54,10 @@ bool load(std::string* error) {
     return false;
 }
 
-bool loader_open(const BackendOptions& options, std::string* error) {
-    return load(error) && loaded->open(options, error);
+bool loader_open(const BackendOptions& options, Failure* error) {
+    if (load(&error->text)) return loaded->open(options, error);
+    error->kind = FailureKind::display;
+    return false;
 }
 
 void loader_show(const Framebuffer& screen) { loaded->show(screen); }
