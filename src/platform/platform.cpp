@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -291,6 +292,8 @@ bool load_key_script(const Options& options, Failure* failure) {
 
 // 0, or the status to end with: 2 when an option does not suit the display.
 int open_backend(const Backend& backend, const ProgramInfo& info, const Options& options) {
+    assert(backend.open && backend.show && backend.poll && backend.wait && backend.bell &&
+           backend.close && "a backend's table leaves out a call every backend makes");
     BackendOptions open;
     run.title = window_title(run.name, run.state);
     open.name = run.name;

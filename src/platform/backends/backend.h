@@ -96,30 +96,37 @@ struct Input {
     double re = 0, im = 0; // set_c
 };
 
+// Each backend fills its table member by member, by name, in a function
+// (see backends/headless), so that two members of one type (poll and close)
+// cannot be swapped unseen; the members it leaves out stay null. (C++20's
+// designated initialisers would say the same in the declaration, but the
+// project stays C++17: emscripten's and the toolchains' C++20 would bring
+// volatile compound assignments and other changes into every file for the
+// sake of one kind of line.)
 struct Backend {
-    const char* name; // as --help and messages spell it: "headless", "sdl", ...
+    const char* name = ""; // as --help and messages spell it: "headless", "sdl", ...
 
     // True where a user watches and types: frames come on the wall clock, and
     // the keyboard takes over when the key script ends. False (headless): a
     // frame per key call, and the run ends with the script.
-    bool live;
+    bool live = false;
 
     // Opens the display. False with *error set when it cannot; then no other
     // call follows. Of kind display ("no display found"), the core reports it
     // as no window, with status 1; of kind usage, it blames an option ("--scale
     // 5 ..."), and the core reports it alone, with status 2.
-    bool (*open)(const BackendOptions& options, Failure* error);
+    bool (*open)(const BackendOptions& options, Failure* error) = nullptr;
 
     // Shows screen now, scaled into a 4:3 picture with nearest-neighbour
     // sampling and letterboxed. Called by the core's frame clock, about 60
     // times a second when live and once a key call headless. The core times
     // this call: a slow show makes frames rarer, so keep other work out.
-    void (*show)(const Framebuffer& screen);
+    void (*show)(const Framebuffer& screen) = nullptr;
 
     // Delivers every input that is ready, without waiting. Called often
     // (every few dozen passes of automatic mode): keep it cheap. After closed
     // or lost_display the core asks for no more input.
-    void (*poll)(void);
+    void (*poll)(void) = nullptr;
 
     // Sleeps until it has delivered an input or timeout_ms pass (-1: no
     // limit); true when an input came. A backend without a user (headless)
@@ -127,15 +134,15 @@ struct Backend {
     // will ever come, and returns false at once from a timeout: a headless run
     // never sleeps. While it waits a backend repaints what it last showed when
     // uncovered.
-    bool (*wait)(int timeout_ms);
+    bool (*wait)(int timeout_ms) = nullptr;
 
     // count short beeps; silent where there is no sound.
-    void (*bell)(int count);
+    void (*bell)(int count) = nullptr;
 
     // The window's title, when the program's state changes; may be null.
-    void (*set_title)(const char* title);
+    void (*set_title)(const char* title) = nullptr;
 
-    void (*close)(void);
+    void (*close)(void) = nullptr;
 
     // Shows a second picture, the inspector's, in a view of its own beside
     // the screen (a second window, a second canvas), opened at the first
@@ -146,7 +153,7 @@ struct Backend {
     // or it could not open: the core then calls no more and the run goes on.
     // Closing the view is no input: the screen's own close alone ends the
     // run. May be null: a backend without a second view.
-    bool (*show_view)(const RgbImage& view, const RgbClip* changed, int count);
+    bool (*show_view)(const RgbImage& view, const RgbClip* changed, int count) = nullptr;
 };
 
 // The backends. The core knows only headless; a program that has a display

@@ -119,10 +119,20 @@ void pointer_at(double x, double y, double width, double height, Input* input) {
 
 } // namespace
 
-const Backend browser_backend = {
-    "browser",    true,         browser_open,      browser_show,  browser_poll,
-    browser_wait, browser_bell, browser_set_title, browser_close, browser_show_view,
-};
+constexpr Backend browser_backend = [] {
+    Backend backend;
+    backend.name = "browser";
+    backend.live = true;
+    backend.open = browser_open;
+    backend.show = browser_show;
+    backend.poll = browser_poll;
+    backend.wait = browser_wait;
+    backend.bell = browser_bell;
+    backend.set_title = browser_set_title;
+    backend.close = browser_close;
+    backend.show_view = browser_show_view;
+    return backend;
+}();
 
 // The page's event handlers call these; each returns whether the event was
 // the program's (then the page keeps the browser from acting on it too).

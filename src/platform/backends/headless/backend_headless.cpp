@@ -27,7 +27,14 @@ void headless_close(void) {}
 
 } // namespace
 
-const Backend headless_backend = {
-    "headless",    false,         headless_open, headless_show,  headless_poll,
-    headless_wait, headless_bell, nullptr,       headless_close, nullptr,
-};
+constexpr Backend headless_backend = [] {
+    Backend backend;
+    backend.name = "headless";
+    backend.open = headless_open;
+    backend.show = headless_show;
+    backend.poll = headless_poll;
+    backend.wait = headless_wait;
+    backend.bell = headless_bell;
+    backend.close = headless_close;
+    return backend;
+}();

@@ -721,7 +721,17 @@ bool sdl_show_view(const RgbImage& view, const RgbClip* changed, int count) {
 
 } // namespace
 
-const Backend sdl_backend = {
-    "sdl",    true,     sdl_open,      sdl_show,  sdl_poll,
-    sdl_wait, sdl_bell, sdl_set_title, sdl_close, sdl_show_view,
-};
+constexpr Backend sdl_backend = [] {
+    Backend backend;
+    backend.name = "sdl";
+    backend.live = true;
+    backend.open = sdl_open;
+    backend.show = sdl_show;
+    backend.poll = sdl_poll;
+    backend.wait = sdl_wait;
+    backend.bell = sdl_bell;
+    backend.set_title = sdl_set_title;
+    backend.close = sdl_close;
+    backend.show_view = sdl_show_view;
+    return backend;
+}();

@@ -80,7 +80,17 @@ bool loader_show_view(const RgbImage& view, const RgbClip* changed, int count) {
 
 } // namespace
 
-const Backend sdl_loader_backend = {
-    "sdl",       true,        loader_open,      loader_show,  loader_poll,
-    loader_wait, loader_bell, loader_set_title, loader_close, loader_show_view,
-};
+constexpr Backend sdl_loader_backend = [] {
+    Backend backend;
+    backend.name = "sdl";
+    backend.live = true;
+    backend.open = loader_open;
+    backend.show = loader_show;
+    backend.poll = loader_poll;
+    backend.wait = loader_wait;
+    backend.bell = loader_bell;
+    backend.set_title = loader_set_title;
+    backend.close = loader_close;
+    backend.show_view = loader_show_view;
+    return backend;
+}();
