@@ -389,7 +389,7 @@ void draw_magnified(Inspector& in) {
         const OrbitPoint &z = inspector_point(in, 1), &next = inspector_point(in, 0);
         step = step_parts(z.re, z.im, next.re, next.im, in.c_re, in.c_im);
     }
-    const int band = show_step ? step_legend_height(in.font) : 0;
+    const int band = show_step ? step_legend_height(in.font, panel.width - 2) : 0;
     Projection view{};
     if (!magnified_view(in, show_step ? &step : nullptr, band, &view)) return;
     const RgbClip clip{panel.x + 1, panel.y + 1, panel.width - 2, panel.height - 2};

@@ -10,7 +10,7 @@ constexpr int margin = 8;
 constexpr int gap = 16;          // between the panels, and the magnified orbit and the numbers
 constexpr int caption_band = 28; // under a panel, for its one-line caption
 constexpr int label_band = 40;   // the magnified orbit's one line of labels and the room about it
-constexpr int least_magnified_width = 240; // its edges' coordinates side by side
+constexpr int least_magnified_width = 260; // its labels side by side, the step's numbers
 constexpr int least_magnified_height = 100;
 constexpr int labels_on_one_line = 512; // narrower: the edges' labels above what the panel holds
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -56,7 +57,40 @@ void step_points(const StepParts& s, double re[4], double im[4]) {
     re[3] = s.next_re, im[3] = s.next_im;
 }
 
-int step_legend_height(const TextFont& font) { return 3 * font.line_height + 8; }
+namespace {
+
+// Each part's numbers in two halves: the point, then its modulus and angle.
+struct Legend {
+    char point[3][48];
+    char size[3][64];
+};
+
+Legend legend_of(const StepParts& s) {
+    Legend l;
+    const double modulus = std::hypot(s.z_re, s.z_im), theta = degrees(s.z_re, s.z_im);
+    std::snprintf(l.point[0], sizeof l.point[0], "z_n    %+.6f %+.6fi", s.z_re, s.z_im);
+    std::snprintf(l.size[0], sizeof l.size[0], "|z_n|   %.6f  arg   %8.3f deg", modulus, theta);
+    std::snprintf(l.point[1], sizeof l.point[1], "z_n^2  %+.6f %+.6fi", s.square_re, s.square_im);
+    std::snprintf(l.size[1], sizeof l.size[1], "|z_n|^2 %.6f  2 arg %8.3f deg", modulus * modulus,
+                  2 * theta);
+    std::snprintf(l.point[2], sizeof l.point[2], "+ c    %+.6f %+.6fi", s.c_re, s.c_im);
+    std::snprintf(l.size[2], sizeof l.size[2], "z_(n+1) %+.6f %+.6fi", s.next_re, s.next_im);
+    return l;
+}
+
+// Room for a part's numbers on one line, its swatch and the margins: a
+// typical line's, as the numbers' widths vary a little.
+bool fits_one_line(const TextFont& font, int width) {
+    return text_width(font, "z_n^2  +0.000000 +0.000000i  |z_n|^2 0.000000  2 arg  000.000 deg") +
+               18 <=
+           width;
+}
+
+} // namespace
+
+int step_legend_height(const TextFont& font, int width) {
+    return (fits_one_line(font, width) ? 3 : 6) * font.line_height + 8;
+}
 
 void step_draw(RgbImage& picture, const TextFont& font, const Projection& view, const RgbClip& clip,
                const StepParts& s) {
@@ -70,19 +104,24 @@ void step_draw(RgbImage& picture, const TextFont& font, const Projection& view, 
     arrow(picture, clip, view.px(s.square_re), view.py(s.square_im), view.px(s.next_re),
           view.py(s.next_im), step_c_colour);
 
-    const double modulus = std::hypot(s.z_re, s.z_im);
-    char line[3][96];
-    std::snprintf(line[0], sizeof line[0], "z_n    %+.6f %+.6fi  |z_n|   %.6f  arg   %8.3f deg",
-                  s.z_re, s.z_im, modulus, theta);
-    std::snprintf(line[1], sizeof line[1], "z_n^2  %+.6f %+.6fi  |z_n|^2 %.6f  2 arg %8.3f deg",
-                  s.square_re, s.square_im, modulus * modulus, 2 * theta);
-    std::snprintf(line[2], sizeof line[2], "+ c    %+.6f %+.6fi  z_(n+1) %+.6f %+.6fi", s.c_re,
-                  s.c_im, s.next_re, s.next_im);
+    // right-aligned, each after its part's swatch; in a narrow panel the
+    // modulus and angle on a line of their own under the point
+    const Legend legend = legend_of(s);
+    const bool one_line = fits_one_line(font, clip.width);
     const uint32_t swatch[3] = {step_z_colour, step_square_colour, step_c_colour};
-    int y = clip.y + clip.height - step_legend_height(font) + 2;
-    for (int k = 0; k < 3; ++k, y += font.line_height) {
-        const int x = clip.x + clip.width - 4 - text_width(font, line[k]);
-        rgb_fill(picture, x - 14, y + font.line_height / 2 - 1, 10, 3, swatch[k]);
-        text_draw(picture, font, x, y, line[k], legend_colour);
+    int y = clip.y + clip.height - step_legend_height(font, clip.width) + 2;
+    auto say = [&](const char* text, const uint32_t* colour) {
+        const int x = clip.x + clip.width - 4 - text_width(font, text);
+        if (colour) rgb_fill(picture, x - 14, y + font.line_height / 2 - 1, 10, 3, *colour);
+        text_draw(picture, font, x, y, text, legend_colour);
+        y += font.line_height;
+    };
+    for (int k = 0; k < 3; ++k) {
+        if (one_line) {
+            say((std::string(legend.point[k]) + "  " + legend.size[k]).c_str(), &swatch[k]);
+        } else {
+            say(legend.point[k], &swatch[k]);
+            say(legend.size[k], nullptr);
+        }
     }
 }

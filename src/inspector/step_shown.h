@@ -25,10 +25,11 @@ StepParts step_parts(double z_re, double z_im, double next_re, double next_im, d
 // The step's points and 0, which its view must hold.
 void step_points(const StepParts& step, double re[4], double im[4]);
 
-// The height of the band below the view that step_draw writes the numbers in.
-int step_legend_height(const TextFont& font);
+// The height of the band below the view that step_draw writes the numbers in,
+// in a panel width pixels wide.
+int step_legend_height(const TextFont& font, int width);
 
 // The parts inside clip, and a line of numbers for each in the band at its
-// bottom.
+// bottom: two lines each where the panel is too narrow for one.
 void step_draw(RgbImage& picture, const TextFont& font, const Projection& view, const RgbClip& clip,
                const StepParts& step);

@@ -74,7 +74,7 @@ TEST(InspectorLayout, EverySizeHoldsEveryPartWholeAndApart) {
         EXPECT_TRUE(inside(l.julia, l.julia_band)) << at;
         EXPECT_TRUE(inside(l.plane, l.plane_band)) << at;
         EXPECT_TRUE(inside(l.magnified, l.lower) && inside(numbers, l.lower)) << at;
-        EXPECT_GE(l.magnified.width, 240) << at;
+        EXPECT_GE(l.magnified.width, 260) << at;
         EXPECT_GE(l.magnified.height, 100) << at;
         const long long area = 1LL * l.julia_band.width * l.julia_band.height +
                                1LL * l.plane_band.width * l.plane_band.height +
