@@ -549,3 +549,19 @@ TEST_F(InspectorTest, ResizedItLaysThePictureOutAgainAndBackExactly) {
     inspector_settle(in);
     EXPECT_EQ(in.picture.pixels, before);
 }
+
+// The step's numbers, drawn while the orbit moves slowly, stay inside the
+// magnified panel however narrow it is: left of it is the background alone.
+TEST_F(InspectorTest, TheStepsNumbersStayInsideANarrowMagnifiedPanel) {
+    for (const auto& [w, h] : {std::pair{480, 900}, std::pair{726, 768}, std::pair{1120, 900}}) {
+        inspector_resize(in, w, h);
+        feed_orbit(in, 1, -0.1875, 0.09375, 200);
+        ASSERT_TRUE(in.slow);
+        inspector_settle(in);
+        const RgbClip& panel = in.layout.magnified;
+        int outside = 0;
+        for (int y = panel.y; y < panel.y + panel.height; ++y)
+            for (int x = 0; x < panel.x; ++x) outside += pixel(x, y) != pixel(0, panel.y);
+        EXPECT_EQ(outside, 0) << w << "x" << h;
+    }
+}
