@@ -173,4 +173,37 @@ describe('the inspector', () => {
     assertSamePixels(await inspectorShows(page, 'velmiran', 's', []), 'the key after the click');
     await page.close();
   });
+  // The page's door to the inspector's size (Module.velmiran.setViewSize):
+  // the module the page made is caught as it is made.
+  test('asked for another size, it shows what --inspector-size saves at it', async () => {
+    const keys = 'Home*3 PgUp Up*16 s*40';
+    const page = await browser.context.newPage();
+    page.problems = [];
+    page.on('pageerror', (error) => page.problems.push(String(error)));
+    await page.addInitScript(() => {
+      let make;
+      Object.defineProperty(window, 'createVelmiran', {
+        configurable: true,
+        get: () => make,
+        set(original) {
+          make = (options) => original(options).then((module) => (window.madeModule = module));
+        },
+      });
+    });
+    await page.goto(fileUrl('velmiran', `?inspector&keys=${encodeURIComponent(keys)}`));
+    await page.waitForFunction(() => window.madeModule && velmiranPage.frames > 0);
+    assertSamePixels(await inspectorShows(page, 'velmiran', keys, []), 'at first');
+    for (const [width, height] of [[600, 1400], [726, 768], [1120, 900]]) {
+      const taken = await page.evaluate(([w, h]) => madeModule.velmiran.setViewSize(w, h),
+        [width, height]);
+      assert.equal(taken, true, `${width}x${height}`);
+      assertSamePixels(await inspectorShows(page, 'velmiran', keys,
+        ['--inspector-size', `${width}x${height}`]), `${width}x${height}`);
+    }
+    const refused = await page.evaluate(() => [[479, 900], [600, 719], [4097, 900], [600, 4097]]
+      .map(([w, h]) => madeModule.velmiran.setViewSize(w, h)));
+    assert.deepEqual(refused, [false, false, false, false]);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
 });
