@@ -26,6 +26,13 @@ done
 for program in velmiran velmiran-svga; do
     [ -x "$prefix/bin/$program" ] || { echo "FAIL: bin/$program is not executable"; status=1; }
 done
+# bash-completion loads each program's completion on demand from the share
+# folders it is given, ~/.local/share and /usr/share among them
+for program in velmiran velmiran-svga; do
+    BASH_COMPLETION_USER_DIR=$tmp/none XDG_DATA_DIRS="$prefix/share" bash -c '. /usr/share/bash-completion/bash_completion &&
+        __load_completion "$1" && complete -p "$1"' - "$program" >/dev/null 2>&1 ||
+        { echo "FAIL: bash-completion does not find the completion of $program"; status=1; }
+done
 # nothing else: no tools, tests or static libraries
 extra=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort | while read -r file; do
     case " $(echo $expected) " in *" $file "*) ;; *) echo "$file" ;; esac
