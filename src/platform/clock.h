@@ -8,6 +8,10 @@ constexpr uint64_t nanoseconds_per_second = 1000000000;
 
 uint64_t clock_now_ns(void);
 
+// Puts a clock the caller turns in the machine's place (null: the machine's
+// again), for testing the live mode's frames and pace without waiting.
+void clock_use(uint64_t (*now_ns)(void));
+
 // The frame pacing of a view: from the end of a frame whose showing took
 // took_ns, the next comes work_to_wait_ratio times as long later, but no
 // sooner than fastest_ns and no later than slowest_ns.
