@@ -146,6 +146,53 @@ Module.velmiran = (() => {
     zoomView(steps, ...viewPixel((a.x + b.x) / 2, (a.y + b.y) / 2));
   }
 
+  // One pointer on the inspector points at its parameter plane, as on the
+  // screen: a mouse at once and as it drags; a finger by a tap, or held still
+  // for a moment and then dragged, so that a pinch or a scroll moves no c.
+  const holdMs = 400;
+  const point = { id: null, held: false, timer: 0, x: 0, y: 0 };
+
+  function pointAt(kind, clientX, clientY) {
+    if (Module._velmiran_view_pointer(kind, ...viewPixel(clientX, clientY))) wakeProgram();
+  }
+
+  function stopPointing() {
+    clearTimeout(point.timer);
+    point.id = null;
+    point.held = false;
+  }
+
+  function onViewPoint(event) {
+    if (event.type === 'pointerdown') {
+      if (event.button > 0 || point.id !== null) {
+        stopPointing();
+        return;
+      }
+      point.id = event.pointerId;
+      point.x = event.clientX;
+      point.y = event.clientY;
+      if (event.pointerType === 'mouse') {
+        point.held = true;
+        pointAt(0, event.clientX, event.clientY);
+        return;
+      }
+      point.timer = setTimeout(() => {
+        point.held = true;
+        pointAt(0, point.x, point.y);
+      }, holdMs);
+      return;
+    }
+    if (event.pointerId !== point.id) return;
+    if (event.type === 'pointermove') {
+      if (point.held) pointAt(1, event.clientX, event.clientY);
+      else if (Math.hypot(event.clientX - point.x, event.clientY - point.y) > 10) stopPointing();
+      return;
+    }
+    // a finger that came up before it was held is a tap
+    if (event.type === 'pointerup' && !point.held) pointAt(0, event.clientX, event.clientY);
+    stopPointing();
+  }
+
   function onViewWheel(event) {
     event.preventDefault();
     zoomView(event.deltaY < 0 ? 1 : event.deltaY > 0 ? -1 : 0,
@@ -277,8 +324,10 @@ Module.velmiran = (() => {
     for (const type of Object.keys(pointerKinds)) canvas[method](type, onPointer);
     canvas[method]('wheel', onWheel, { passive: false });
     if (!view.canvas) return;
-    for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'])
+    for (const type of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel']) {
       view.canvas[method](type, onViewPointer);
+      view.canvas[method](type, onViewPoint);
+    }
     view.canvas[method]('wheel', onViewWheel, { passive: false });
   }
 
@@ -426,6 +475,12 @@ Module.velmiran = (() => {
       let taken = false;
       deliver(() => (taken = !!Module._velmiran_view_size(width, height)));
       return taken;
+    },
+
+    // The page's To the centre: c to the centre of its component, when the
+    // inspector knows one.
+    toCentre() {
+      deliver(() => Module._velmiran_view_centre());
     },
 
     // The page's zoom buttons: steps factors of the square root of 2, in

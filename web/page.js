@@ -54,6 +54,7 @@
     mode: one('auto', 'manual'),
     trail: one('lines', 'points'),
     n: whole(0, 1e15),
+    zoom: whole(-200, 200),
   };
 
   // The parameters that suit, and a line naming those that do not.
@@ -79,12 +80,15 @@
     const args = [];
     if (wanted.adapter) args.push('--adapter', wanted.adapter);
     if ('inspector' in wanted) args.push('--inspector');
+    // the plane zoomed about c: after c where the key script brings c
+    const zoomed = 'inspector' in wanted && wanted.zoom && wanted.zoom !== '0';
     const stateGiven = ['c', 'st', 'mode', 'trail', 'n'].some((name) => name in wanted);
     const automatic = wanted.mode === 'auto';
     const n = Number(wanted.n || 0);
     const paceLater = wanted.rate && automatic && n > 0;
     if (wanted.rate && !paceLater) args.push('--rate', wanted.rate);
     if (!stateGiven) {
+      if (zoomed) args.push('--inspector-zoom', wanted.zoom);
       if ('keys' in wanted) args.push('--keys', wanted.keys);
       return args;
     }
@@ -94,6 +98,7 @@
     if (st < defaultStep) tokens.push(`/*${defaultStep - st}`);
     if (wanted.trail === 'points') tokens.push('L');
     if (wanted.c) tokens.push(`c:${wanted.c}`);
+    if (zoomed) tokens.push(`zoom:${wanted.zoom}`);
     if (automatic) tokens.push('A');
     for (let left = n; left > 0; left -= Math.min(left, countLimit))
       tokens.push((automatic ? 'wait:' : 's*') + Math.min(left, countLimit));
@@ -115,7 +120,8 @@
       cycle = String.fromCharCode(...bytes.subarray(0, bytes.indexOf(0)));
     }
     return { re: d[0], im: d[1], step: d[2], n: d[3], escape: d[4], automatic: d[5] === 1,
-      lines: d[6] === 1, pace: d[7], replaying: d[8] === 1, cycle };
+      lines: d[6] === 1, pace: d[7], replaying: d[8] === 1, cycle,
+      zoom: view.hidden ? 0 : program._velmiran_page_zoom() };
   }
 
   // The address of a state; "," stays as it is, every value is a number.
@@ -123,6 +129,7 @@
     const parts = [];
     if (!svgaBuild && adapter.value !== 'vga') parts.push('adapter=' + adapter.value);
     if (!view.hidden) parts.push('inspector');
+    if (s.zoom) parts.push('zoom=' + s.zoom);
     if (soundOn.checked) parts.push('sound');
     parts.push(`c=${numberWritten(s.re)},${numberWritten(s.im)}`, `st=${Math.round(Math.log2(s.step))}`);
     if (s.automatic) parts.push('mode=auto');
@@ -420,6 +427,10 @@
   });
   $('zoom-out').addEventListener('click', () => {
     if (program) program.velmiran.zoomView(-2);
+    canvas.focus();
+  });
+  $('to-centre').addEventListener('click', () => {
+    if (program) program.velmiran.toCentre();
     canvas.focus();
   });
 

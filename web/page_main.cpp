@@ -42,6 +42,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_page_state(double* out) {
     out[8] = platform_script_playing() ? 1 : 0;
 }
 
+// The inspector's zoom:N, for the address.
+extern "C" EMSCRIPTEN_KEEPALIVE int velmiran_page_zoom(void) { return inspector_view_zoom(); }
+
 // Into out (size bytes, NUL-terminated): the inspector's line about the
 // cycle, or nothing when it is not shown.
 extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_page_cycle(char* out, int size) {

@@ -162,6 +162,8 @@ std::unique_ptr<View> inspector_view(const InspectorViewSettings& settings) {
     return std::make_unique<InspectorView>(settings);
 }
 
+int inspector_view_zoom(void) { return shown ? shown->inspector->plane_zoom : 0; }
+
 std::string inspector_view_cycle_text(void) {
     if (!shown) return "";
     char text[160];

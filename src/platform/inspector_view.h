@@ -43,3 +43,6 @@ bool inspector_take(Inspector& inspector, const Input& input);
 // |multiplier| 0.5, attracting"), for the page's status text; empty when no
 // inspector is shown.
 std::string inspector_view_cycle_text(void);
+// The shown inspector's parameter plane, as steps of zoom from the screen's
+// frame (zoom:N), for the page's address; 0 when no inspector is shown.
+int inspector_view_zoom(void);

@@ -81,7 +81,12 @@ describe('the inspector', () => {
     await page.waitForFunction(() => /^\?inspector&c=-1,0&st=-9&n=25$/.test(location.search));
     assertSamePixels(await inspectorShows(page, 'velmiran', 'Home*16 s*25', []), 'ticked');
     // Below the screen at its width in a tall window, the whole picture in view.
+    // the page lays itself out again on the resize event, which may come
+    // after the call returns
+    const laidOut = (direction) => page.waitForFunction((d) =>
+      document.getElementById('inspector').parentElement.style.flexDirection === d, direction);
     await page.setViewportSize({ width: 700, height: 1100 });
+    await laidOut('column');
     const screen = await boxOf(page, 'screen'), view = await boxOf(page, 'inspector');
     assert.ok(view.y >= screen.y + screen.height, 'below the screen');
     assert.ok(Math.abs(view.width - screen.width) <= 1, 'as wide as the screen');
@@ -90,6 +95,7 @@ describe('the inspector', () => {
     await page.screenshot({ path: join(webBuild, 'inspector-screenshot.png') });
     // In a wide window, beside it at its height.
     await page.setViewportSize({ width: 1800, height: 700 });
+    await laidOut('row');
     const wideScreen = await boxOf(page, 'screen'), wideView = await boxOf(page, 'inspector');
     assert.ok(wideView.x >= wideScreen.x + wideScreen.width, 'beside the screen');
     assert.ok(Math.abs(wideView.height - wideScreen.height) <= 1, 'as tall as the screen');
@@ -161,6 +167,91 @@ describe('the inspector', () => {
     assertSamePixels(await inspectorShows(page, 'velmiran', keys, []), 'pinched back');
     assert.deepEqual(page.problems, []);
     await page.close();
+  });
+
+  // The grid point of the step (2^-9) nearest the centre of picture pixel
+  // (x, y) of the plane on VGA's frame, 639 / 155 wide about (0.5 - 0.5i) / 155,
+  // as the address writes it.
+  const gridPoint = (x, y) => {
+    const width = 639 / 155, step = width / 512, grid = 1 / 512;
+    const re = 0.5 / 155 - width / 2 + (x - 536 + 0.5) * step;
+    const im = -0.5 / 155 + width / 2 - (y - 8 + 0.5) * step;
+    return `${Math.round(re / grid) * grid + 0},${Math.round(im / grid) * grid + 0}`;
+  };
+  const cInAddress = (page) => new URLSearchParams(new URL(page.url()).search).get('c');
+  const waitForC = (page, c) => page.waitForFunction(
+    (wanted) => new URLSearchParams(location.search).get('c') === wanted, c, { timeout: patience });
+  // Pointer events at picture pixel (x, y) of the inspector, dispatched as a
+  // finger's ('touch') or a mouse's.
+  const pointerAt = (page, type, x, y, pointerType) => page.evaluate(([t, px, py, kind]) => {
+    const view = document.getElementById('inspector'), box = view.getBoundingClientRect();
+    view.dispatchEvent(new PointerEvent(t, { pointerId: 7, pointerType: kind, isPrimary: true,
+      buttons: t === 'pointerup' ? 0 : 1, clientX: box.left + (px + 0.5) * box.width / view.width,
+      clientY: box.top + (py + 0.5) * box.height / view.height, bubbles: true, cancelable: true }));
+  }, [type, x, y, pointerType]);
+
+  test('a click, a tap or a held drag on the parameter plane takes c to the grid point under it', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran', '?inspector'));
+    await page.waitForFunction(() => velmiranPage.views > 0);
+    const view = await boxOf(page, 'inspector');
+    const at = (x, y) => [view.x + (x + 0.5) * view.width / 1120, view.y + (y + 0.5) * view.height / 900];
+    await page.mouse.click(...at(700, 120));
+    await waitForC(page, gridPoint(700, 120));
+    // the mouse drags at once
+    await page.mouse.move(...at(800, 300));
+    await page.mouse.down();
+    await page.mouse.move(...at(830, 340), { steps: 4 });
+    await page.mouse.up();
+    await waitForC(page, gridPoint(830, 340));
+    // a finger: a tap; a drag that was not held first moves nothing (a
+    // scroll, a pinch); one held still for a moment drags c
+    await pointerAt(page, 'pointerdown', 760, 200, 'touch');
+    await pointerAt(page, 'pointerup', 760, 200, 'touch');
+    await waitForC(page, gridPoint(760, 200));
+    await pointerAt(page, 'pointerdown', 700, 400, 'touch');
+    await pointerAt(page, 'pointermove', 740, 420, 'touch');
+    await pointerAt(page, 'pointerup', 740, 420, 'touch');
+    await page.waitForTimeout(600);
+    assert.equal(cInAddress(page), gridPoint(760, 200), 'a drag not held moved c');
+    await pointerAt(page, 'pointerdown', 700, 400, 'touch');
+    await page.waitForTimeout(600);
+    await waitForC(page, gridPoint(700, 400));
+    await pointerAt(page, 'pointermove', 720, 410, 'touch');
+    await pointerAt(page, 'pointermove', 745, 430, 'touch');
+    await pointerAt(page, 'pointerup', 745, 430, 'touch');
+    await waitForC(page, gridPoint(745, 430));
+    // and the picture is the native one of that typed c
+    assertSamePixels(await inspectorShows(page, 'velmiran', `c:${gridPoint(745, 430)}`, []),
+      'after the drag');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('To the centre takes c to the centre of its component', async () => {
+    const page = await openPage(browser.context, fileUrl('velmiran', '?inspector&c=-1.1,0.1&n=200'));
+    await page.waitForFunction(() => velmiranPage.views > 0 && /n=200/.test(location.search));
+    assert.equal(await page.isVisible('#to-centre'), true);
+    await page.click('#to-centre');
+    await waitForC(page, '-1,0');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('zoom in the address zooms the plane as --inspector-zoom and zoom:N do, and follows it', async () => {
+    for (const [query, keys, args] of [
+      ['&zoom=4', '', ['--inspector-zoom', '4']],
+      ['&c=-0.125,0.649519053&n=10&zoom=6', 'c:-0.125,0.649519053 zoom:6 s*10', []],
+    ]) {
+      const page = await openPage(browser.context, fileUrl('velmiran', `?inspector${query}`));
+      assertSamePixels(await inspectorShows(page, 'velmiran', keys, args), query);
+      await page.click('#zoom-in');
+      const zoom = Number(new URLSearchParams(query).get('zoom')) + 2;
+      await page.waitForFunction((z) => new URLSearchParams(location.search).get('zoom') === String(z),
+        zoom, { timeout: patience });
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
   });
 
   test('a click on the inspector leaves the keys with the screen', async () => {

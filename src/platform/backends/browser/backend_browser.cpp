@@ -197,6 +197,25 @@ EMSCRIPTEN_KEEPALIVE int velmiran_wheel(int steps) {
     return 1;
 }
 
+// A press (kind 0) or a move with it held (1) at the inspector's picture
+// pixel (x, y): on its parameter plane, c to the point under it.
+EMSCRIPTEN_KEEPALIVE int velmiran_view_pointer(int kind, int x, int y) {
+    Input input;
+    input.kind = kind == 0 ? InputKind::view_pointer_down : InputKind::view_pointer_move;
+    input.x = x;
+    input.y = y;
+    deliver(input);
+    return 1;
+}
+
+// The page's To the centre: c to the centre of its component.
+EMSCRIPTEN_KEEPALIVE int velmiran_view_centre(void) {
+    Input input;
+    input.kind = InputKind::view_centre;
+    deliver(input);
+    return 1;
+}
+
 // The inspector's zoom: steps factors of the square root of 2 (> 0: in) at
 // its picture's pixel (x, y); x < 0: anywhere (the page's buttons).
 EMSCRIPTEN_KEEPALIVE int velmiran_view_zoom(int steps, int x, int y) {
