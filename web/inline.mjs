@@ -1,13 +1,14 @@
 // Makes the one self-contained page: SHELL (web/shell.html) with the
 // program's script (SCRIPT) and the page's own (PAGE_JS) written into it,
-// and the program's NAME, to OUTPUT. The WebAssembly that emcc inlined into
-// the script as base64 goes into the page gzip-compressed instead, about
-// half the size; page.js inflates it and hands it to the module.
-// Usage: node inline.mjs SHELL PAGE_JS SCRIPT NAME OUTPUT
+// the program's NAME, and ICON (an SVG) as its icon, to OUTPUT. The
+// WebAssembly that emcc inlined into the script as base64 goes into the page
+// gzip-compressed instead, about half the size; page.js inflates it and hands
+// it to the module. The icon is inline, so a served page asks for no favicon.
+// Usage: node inline.mjs SHELL PAGE_JS SCRIPT NAME ICON OUTPUT
 import { readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 
-const [shellPath, pageJsPath, scriptPath, name, output] = process.argv.slice(2);
+const [shellPath, pageJsPath, scriptPath, name, iconPath, output] = process.argv.slice(2);
 const fail = (why) => {
   console.error(`inline.mjs: ${scriptPath}: ${why}`);
   process.exit(1);
@@ -26,8 +27,10 @@ program = program.replace(found[0][0], () => 'wasmBinaryFile="data:application/o
 
 // The scripts go in as they are; nothing in them may end the script element.
 if (/<\/script/i.test(program + pageJs)) fail('a script holds </script: it cannot be inlined');
+const icon = `data:image/svg+xml;base64,${readFileSync(iconPath).toString('base64')}`;
 const page = readFileSync(shellPath, 'utf8')
   .replaceAll('@NAME@', name)
+  .replace('@ICON@', () => icon)
   .replaceAll('@BUILD@', name)
   .replace('<script src="page.js"></script>', () => `<script>\n${pageJs}</script>`)
   .replace('{{{ SCRIPT }}}', () => `<script type="application/gzip" id="program-wasm">${packed}</script>\n` +

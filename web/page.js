@@ -626,6 +626,21 @@
     });
   }
 
+  // ---- Served, the page can be installed and is kept for use without the
+  // server: its manifest and the service worker beside it. Opened from a file
+  // it stays the one file and asks for nothing.
+
+  function offerToKeep() {
+    if (location.protocol !== 'http:' && location.protocol !== 'https:') return;
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = document.body.dataset.build + '.webmanifest';
+    document.head.append(manifest);
+    // a server without it, or no secure context (plain http to another machine): not kept
+    if (navigator.serviceWorker) navigator.serviceWorker.register('velmiran-sw.js').catch(() => {});
+  }
+  offerToKeep();
+
   // After Esc the page starts again as it was opened.
   restart.addEventListener('click', () => {
     run(opened.wanted);

@@ -11,6 +11,10 @@ import { pathToFileURL } from 'node:url';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
 };
 
 // The page a bare address gives.
@@ -18,7 +22,8 @@ const home = 'velmiran.html';
 
 // The build folder holds CMake's files too (CMakeCache.txt names the source
 // folder): the pages and what they load are named, everything else is not there.
-export const servedFiles = new Set(['velmiran.html', 'velmiran-svga.html']);
+export const servedFiles = new Set(['velmiran.html', 'velmiran-svga.html', 'velmiran-sw.js',
+  'velmiran.webmanifest', 'velmiran-svga.webmanifest', 'velmiran.svg', 'velmiran-256.png']);
 
 const isIPv6 = (host) => host.includes(':');
 const urlOf = (host, port) => `http://${isIPv6(host) ? `[${host}]` : host}:${port}/`;

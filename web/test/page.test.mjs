@@ -81,7 +81,8 @@ describe('the first screen', () => {
     for (const program of ['velmiran', 'velmiran-svga']) {
       const text = readFileSync(pageFile(program), 'utf8');
       assert.ok(statSync(pageFile(program)).size < 300000, `${program}.html is too big`);
-      assert.doesNotMatch(text, /<script[^>]+src=|<link[^>]+href=|\.wasm["']/, 'it loads nothing');
+      // the icon is a data: address, part of the page
+      assert.doesNotMatch(text, /<script[^>]+src=|<link[^>]+href="(?!data:)|\.wasm["']/, 'it loads nothing');
     }
   });
 });
