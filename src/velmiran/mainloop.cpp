@@ -9,6 +9,7 @@
 #include "orbit_tap.h"
 #include "pckeys.h"
 #include "platform.h"
+#include "plotmapping.h"
 #include "trace.h"
 #include "velmiran.h"
 
@@ -27,14 +28,7 @@ static void tapstart(ORBPNT cqhead, const CMPLX* center) {
     const IMAGE& im = nowimage;
     int16_t px = cqhead->x2, py = cqhead->y2;
     bool inside = im.x1 < px && px < im.x2 && im.y1 < py && py < im.y2;
-    const PlotMapping plot{static_cast<int16_t>(im.diff * im.xfact),
-                           im.midx,
-                           im.midy,
-                           im.diff,
-                           im.x1,
-                           im.y1,
-                           im.x2,
-                           im.y2};
+    const PlotMapping plot = plotmappingof(&im);
     orbit_tap({0, 0, center->real, center->imag, center->real, center->imag, px, py, !inside, &plot,
                STEP});
 }

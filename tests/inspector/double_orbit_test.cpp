@@ -8,6 +8,7 @@
 
 #include "inspector.h"
 #include "orbitmath.h"
+#include "plotmapping.h"
 #include "test_clock.h"
 #include "words.h"
 
@@ -25,23 +26,12 @@ IMAGE vga_image() {
     return im;
 }
 
-PlotMapping plot_of(const IMAGE& im) {
-    return PlotMapping{static_cast<int16_t>(im.diff * im.xfact),
-                       im.midx,
-                       im.midy,
-                       im.diff,
-                       im.x1,
-                       im.y1,
-                       im.x2,
-                       im.y2};
-}
-
 // Feeds the inspector the program's orbit of c, with its arithmetic and its
 // pixels, until it escapes or limit steps; the escape step or 0.
 uint64_t feed_program_orbit(Inspector& in, CMPLX c, uint64_t limit) {
     const IMAGE im = vga_image();
     const PlaneMap<extended> map = planemapof<extended>(&im);
-    const PlotMapping plot = plot_of(im);
+    const PlotMapping plot = plotmappingof(&im);
     CMPLX z = c;
     inspector_feed(in, OrbitSample{1, 0, c.real, c.imag, z.real, z.imag, 0, 0, false, &plot});
     for (uint64_t n = 1; n <= limit; ++n) {
@@ -156,7 +146,7 @@ TEST_F(DoubleOrbitTest, ShowsTheDoubleOrbitsTrailFadedOnceItHasParted) {
     // c = -1.3671875 + 0.017578125i at step 738: the two orbits a unit apart
     const CMPLX c{-1.3671875, 0.017578125};
     const IMAGE im = vga_image();
-    const PlotMapping plot = plot_of(im);
+    const PlotMapping plot = plotmappingof(&im);
     const PlaneMap<extended> map = planemapof<extended>(&im);
     CMPLX z = c;
     inspector_feed(in, OrbitSample{1, 0, c.real, c.imag, z.real, z.imag, 0, 0, false, &plot});
@@ -194,7 +184,8 @@ TEST(DoubleOrbitWithoutPlot, IsNotFollowedWithoutTheProgramsMappingOrFromAStepMi
     inspector_feed(in, OrbitSample{1, 1, -1, 0, 0, 0, 0, 0, false});
     EXPECT_FALSE(inspector_read(in).double_known);
     // the inspector came in late: no z_0 = c to start from
-    const PlotMapping plot{155, 319, 233, 155, 0, 0, 639, 467};
+    const IMAGE im = vga_image();
+    const PlotMapping plot = plotmappingof(&im);
     inspector_feed(in, OrbitSample{2, 7, -1, 0, -1, 0, 0, 0, false, &plot});
     EXPECT_FALSE(inspector_read(in).double_known);
 }
