@@ -15,7 +15,7 @@ for program in "$@"; do
     [ -s "$pages/$name.warnings" ] && { echo "FAIL: man warns on $page:"; cat "$pages/$name.warnings"; status=1; }
     rm -f "$pages/$name.warnings"
     for heading in NAME SYNOPSIS DESCRIPTION OPTIONS "KEYS AND MOUSE" "KEY SCRIPTS" \
-        "OUTPUT FORMATS" "EXIT STATUS" "SEE ALSO"; do
+        "OUTPUT FORMATS" "EXIT STATUS" EXAMPLES "SEE ALSO"; do
         printf '%s\n' "$shown" | grep -qx "$heading" || { echo "FAIL: $name(1) has no $heading"; status=1; }
     done
     # man's formatter may hyphenate words, never the options' names

@@ -99,6 +99,18 @@ std::string manual(const std::string& name, const std::string& datadir, const st
                               " orbit"}},
         "Each output is written to a temporary file that takes its place when the run ends, so"
         " a run that is refused, fails or is killed leaves the files it found as they were.");
+    const std::string program = svga ? "velmiran-svga" : "velmiran";
+    page += section(
+        "Examples",
+        {{program + " --headless --keys \"Home*12 PgUp Up*16 A wait:120\" --rate 20 --record"
+                    " orbit.gif",
+          "records the orbit of c = -0.75 + 0.09375i at 20 steps a second until it leaves the"
+          " plot area"},
+         {program + " --headless --keys \"c:-0.12,0.75 S*30\" --png rabbit.png --orbit-csv"
+                    " rabbit.csv",
+          "thirty steps of a three-cycle: the final screen, and each step's numbers"},
+         {program + " --inspector --c -0.5,0.56", "opens the window and the inspector beside it"}},
+        "");
     std::vector<HelpItem> files;
     if (svga)
         files.push_back({datadir + "/SVGA16.BGI", "the driver file of the 1024 x 768 screen,"
