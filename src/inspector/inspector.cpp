@@ -76,10 +76,11 @@ void mark_centre(RgbImage& picture, const RgbClip& clip, double x, double y, uin
             if (px < clip.x || px >= clip.x + clip.width || py < clip.y ||
                 py >= clip.y + clip.height)
                 continue;
-            const int along = std::max(std::abs(dx), std::abs(dy)),
-                      across = std::min(std::abs(dx), std::abs(dy));
-            if (across == 0 && along <= 5) rgb_blend(picture, px, py, rgb, 255);
-            else if (across <= 1 && along <= 6) rgb_blend(picture, px, py, 0, 160);
+            // arms two pixels wide, from -5 to 6, edged by one pixel
+            const int along = std::max(std::abs(2 * dx - 1), std::abs(2 * dy - 1)),
+                      across = std::min(std::abs(2 * dx - 1), std::abs(2 * dy - 1));
+            if (across <= 1 && along <= 11) rgb_blend(picture, px, py, rgb, 255);
+            else if (across <= 3 && along <= 13) rgb_blend(picture, px, py, 0, 190);
         }
 }
 
@@ -239,9 +240,12 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
             y < panel.y + panel.height) {
             mark_point(in.picture, panel, x, y, 0xFFFFFF);
             if (period) {
-                char text[40];
-                std::snprintf(text, sizeof text, "period %" PRIu64 "%s", period,
-                              parabolic ? ", parabolic" : "");
+                char text[64];
+                if (parabolic)
+                    std::snprintf(text, sizeof text,
+                                  "period %" PRIu64 ", parabolic, %" PRIu64 "/%" PRIu64, period,
+                                  r.cycle.rotation, r.cycle.rotation_of);
+                else std::snprintf(text, sizeof text, "period %" PRIu64, period);
                 // right of the mark, or left of it near the panel's right edge
                 const int w = text_width(in.font, text) + 6;
                 const int lx = x + 10 + w < panel.x + panel.width ? static_cast<int>(x) + 10
@@ -459,15 +463,14 @@ void draw_numbers(Inspector& in, const InspectorReading& r) {
     else y += line;
     in.centre_control = RgbClip{0, 0, 0, 0};
     if (r.centre_known) {
-        std::snprintf(text, sizeof text, "centre of its component: %s",
+        // the control first, where a narrow panel does not cut it off
+        in.centre_control = RgbClip{x, y, text_width(in.font, centre_words) + 6, line};
+        rgb_fill(in.picture, x, y, in.centre_control.width, in.centre_control.height, frame_colour);
+        text_draw(in.picture, in.font, x + 3, y, centre_words, text_colour);
+        std::snprintf(text, sizeof text, "of its component: %s",
                       words_complex(r.centre_re, r.centre_im).c_str());
-        const int control_x = x + text_width(in.font, text) + 12;
-        in.centre_control =
-            RgbClip{control_x, y - 1, text_width(in.font, centre_words) + 6, line + 2};
-        rgb_fill(in.picture, control_x, y - 1, in.centre_control.width, in.centre_control.height,
-                 frame_colour);
-        text_draw(in.picture, in.font, control_x + 3, y, centre_words, text_colour);
-        say(text_colour);
+        text_draw(in.picture, in.font, x + in.centre_control.width + 6, y, text, text_colour);
+        y += line;
     } else {
         y += line;
     }
