@@ -229,14 +229,19 @@ Module.velmiran = (() => {
 
   // The worklet plays the blocks the page sends, in their order, and tells
   // the page each time it has played one, for the next; short of blocks it
-  // plays silence. Made from text, so that a page opened from a file has it:
-  // a data: address, for Chromium loads no worklet from a file page's blob:.
+  // plays silence, and it ends at an empty message. Made from text, so that a
+  // page opened from a file has it: a data: address, for Chromium loads no
+  // worklet from a file page's blob:.
   const orbitSoundModule = `registerProcessor('velmiran-orbit-sound', class extends AudioWorkletProcessor {
   constructor() {
     super();
     this.blocks = [];
     this.at = 0;
-    this.port.onmessage = (event) => this.blocks.push(event.data);
+    this.ended = false;
+    this.port.onmessage = (event) => {
+      if (event.data) this.blocks.push(event.data);
+      else this.ended = true;
+    };
   }
   process(inputs, outputs) {
     const out = outputs[0][0];
@@ -252,12 +257,12 @@ Module.velmiran = (() => {
         this.port.postMessage(0);
       }
     }
-    return true;
+    return !this.ended;
   }
 });`;
 
-  // Three blocks with the worklet: as it begins the third, two are left, the
-  // ScriptProcessor's double buffer, and as long a delay.
+  // Three blocks ahead: once the worklet has played one, two are left to
+  // play, as in the ScriptProcessor's double buffer, with as long a delay.
   const soundBlocksAhead = 3;
 
   function workletSound() {
@@ -272,6 +277,7 @@ Module.velmiran = (() => {
     node.connect(audio.destination);
     return { stop() {
       node.port.onmessage = null;
+      node.port.postMessage(null);
       node.disconnect();
     } };
   }
