@@ -2,6 +2,9 @@
 // accepts), every request answered, and kept by its service worker, so that
 // it opens again with the server stopped; opened from a file, none of that.
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { extname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { comparePixels, fileUrl, launch, nativeScreen, openPage, webBuild } from './harness.mjs';
 import { serve } from '../serve.mjs';
@@ -65,26 +68,51 @@ test('served, the page links a manifest the browser takes and asks for nothing t
   }
 });
 
-test('after one visit the service worker opens both pages with the server stopped', async () => {
-  const { server } = await servedAndAnswers();
-  const link = `${server.url}velmiran.html?c=-0.5,0.25&st=-8&n=20`;
-  const keys = '* c:-0.5,0.25 s*20';
-  const first = await openPage(browser.context, link);
-  await first.waitForFunction(() => navigator.serviceWorker?.controller);
-  await first.close();
-  server.closeAllConnections();
-  await new Promise((done) => server.close(done));
+// A school's static server, which knows nothing of the pages: the build
+// folder's files in a folder of its own, and no page for the folder itself.
+async function schoolServer() {
+  const folder = '/maths/velmiran/';
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.svg': 'image/svg+xml',
+    '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
+  const server = createServer(async (request, response) => {
+    const { pathname } = new URL(request.url, 'http://localhost');
+    const name = pathname.slice(folder.length);
+    try {
+      if (!pathname.startsWith(folder) || !/^[\w-]+\.\w+$/.test(name)) throw new Error('no such file');
+      const body = await readFile(join(webBuild, name));
+      response.writeHead(200, { 'Content-Type': types[extname(name)] || 'text/plain' }).end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  server.url = `http://127.0.0.1:${server.address().port}${folder}`;
+  return server;
+}
 
-  const page = await openPage(browser.context, link);
-  assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys).png, null, 'screen', 5000),
-    'the kept page');
-  assert.deepEqual(page.problems, []);
-  await page.close();
-  const svga = await openPage(browser.context, `${server.url}velmiran-svga.html`);
-  assertSamePixels(await comparePixels(svga, nativeScreen('velmiran-svga', '').png, null, 'screen', 5000),
-    'the other page, never visited');
-  await svga.close();
-});
+for (const [where, start] of [['make web-serve', async () => (await servedAndAnswers()).server],
+  ["a school's server, in a folder", schoolServer]]) {
+  test(`after one visit the service worker opens both pages with ${where} stopped`, async () => {
+    const server = await start();
+    const link = `${server.url}velmiran.html?c=-0.5,0.25&st=-8&n=20`;
+    const keys = '* c:-0.5,0.25 s*20';
+    const first = await openPage(browser.context, link);
+    await first.waitForFunction(() => navigator.serviceWorker?.controller);
+    await first.close();
+    server.closeAllConnections();
+    await new Promise((done) => server.close(done));
+
+    const page = await openPage(browser.context, link);
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys).png, null, 'screen', 5000),
+      'the kept page');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+    const svga = await openPage(browser.context, `${server.url}velmiran-svga.html`);
+    assertSamePixels(await comparePixels(svga, nativeScreen('velmiran-svga', '').png, null, 'screen', 5000),
+      'the other page, never visited');
+    await svga.close();
+  });
+}
 
 test('opened from a file the page registers nothing and links no manifest', async () => {
   const page = await browser.context.newPage();
