@@ -5,11 +5,14 @@
 // its output table before the run, gives each frame it shows to those that
 // take frames, finishes them when the run ends, and abandons them, newest
 // first, when the run never begins. The core alone writes the messages and
-// ends the run: an output only says, with false and the message as text
-// ("cannot write FILE: reason"), that it failed.
+// ends the run: an output only says, with false and a Failure (failure.h),
+// that it failed: of kind output with the message ("cannot write FILE:
+// reason"), or cut_short when a stopping signal ended a blocked open or write
+// (errno_kind tells it from the errno of the call that failed, read where it
+// was set); then the core writes nothing and the signal decides the status.
 //
 // Adding an output (say --sound-wav FILE):
-//   1. Its own file here, sound_wav.h/.cpp: a settings struct holding what
+//   1. Its own file here, sound_wav_output.h/.cpp: a settings struct holding what
 //      it needs (its path, a rate), never the whole Options, and a maker
 //      returning an Output that writes through output_file.h (an unnamed
 //      temporary file in the folder of the one named, put in its place at
@@ -19,7 +22,7 @@
 //      (platform/output_list.cpp) naming the option, its path and a maker
 //      that fills the settings from the options.
 //   3. Its source on the outputs library's list (CMakeLists.txt here).
-// An output includes what it writes from (graphics, the trace, the orbit
+// An output includes what it writes from (the pictures, the trace, the orbit
 // tap, the recorders, the inspector), never the core or a backend; it reads
 // no clock (the core passes the times) and calls nothing that ends the run.
 #pragma once

@@ -36,8 +36,9 @@ namespace {
 // program polls millions of times a second, and in a browser a reading costs
 // about 300 ns.
 constexpr int polls_per_clock_read = 48;
-// Frames come 60 times a second, spaced so that showing takes at most a
-// twentieth of the time, but at least ten times a second.
+// After each frame the next waits 19 times what showing it took, but at least
+// 1/60 s and at most 1/10 s: showing takes at most a twentieth of the time
+// while a show takes under about 5 ms, and more beyond (a 10 ms show, 1/11).
 constexpr double frame_seconds = 1.0 / 60;
 constexpr uint64_t work_to_wait_ratio = 19;
 constexpr double slowest_frame_seconds = 0.1;
@@ -364,7 +365,6 @@ void backend_deliver(const Input& input) {
     case InputKind::view_centre:
     case InputKind::view_pointer_down:
     case InputKind::view_pointer_move:
-
     case InputKind::view_resize: views_take(input); break;
     case InputKind::closed: run.closed = true; break;
     case InputKind::lost_display: run.lost = true; break;
@@ -373,6 +373,8 @@ void backend_deliver(const Input& input) {
 }
 
 void backend_notice(const char* text) { platform_report(text); }
+
+uint64_t backend_clock_ms(void) { return clock_now_ns() / 1000000; }
 
 void platform_report(const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", run.name, what.c_str());

@@ -13,8 +13,9 @@
 //   pending  asked before the core waits for input: true while the view has
 //            more to draw than it has drawn;
 //   idle     then, when the wait ran out with no input, a frame unpaced;
-//   input    each input the backend delivers for the view (view_zoom: the
-//            wheel over its picture), in view pixels.
+//   input    each input the backend or the key script delivers for the view
+//            (InputKind's view_ kinds: a zoom, a resize of its window, a press
+//            or a drag on its picture, in view pixels).
 // A view whose user closed it (show_view false) says so from frame or idle:
 // the core lets it go and the run goes on as if it never was.
 //

@@ -3,14 +3,21 @@
 // core (platform.cpp) owns everything else: options, key scripts, outputs,
 // the input queue, the clock, the frame clock, the pace, and the end of the run.
 //
-// A backend is a folder, backends/<name>/, holding backend_<name>.cpp, which
-// defines one `const Backend` (headless_backend, sdl_backend, browser_backend,
-// ...), and the helpers only it uses (a key map, a display's error handling).
+// Adding a backend:
+//   1. A folder, backends/<name>/, holding backend_<name>.cpp, which defines
+//      one `constexpr Backend <name>_backend`, filled by name (below), and
+//      the helpers only it uses (a key map, a display's error handling).
+//   2. Its `extern const Backend <name>_backend;` line with the others below.
+//   3. A CMakeLists.txt there making it a library of its own (platform_sdl,
+//      platform_browser) that links backend, pixels and pckeys, and the core
+//      only at link time (INTERFACE $<LINK_ONLY:platform>), and its
+//      add_subdirectory line in backends/CMakeLists.txt, under the option or
+//      build that has it.
+//   4. The program's entry hands it to the core (ProgramInfo::display).
 // Nothing outside the folder includes its files, and its state lives there,
 // in its own variables. It may include its own libraries (SDL, X11,
 // emscripten); the core and the program never do. The headless backend is
-// built into the core; any other is a library of its own (platform_sdl,
-// platform_browser) that the program hands to the core (ProgramInfo::display).
+// built into the core.
 //
 // What a backend may assume:
 // - The calls come from one thread, in the order open, then any of show,
@@ -24,6 +31,13 @@
 // - show is called from the core's frame seam (platform.cpp), which also
 //   tells the frame listeners (platform_on_frame), and once more at the end of
 //   a live run, with the final screen.
+// - poll is called from the core's frame(), once before each frame is shown:
+//   about 60 times a second when live.
+// - An input delivered from inside poll or wait may come straight back as a
+//   call: a wheel's notch changes the pace, and the title with it, so
+//   set_title can be called from inside poll or wait.
+// - Timing of its own (how long a wait may still sleep) reads the core's
+//   clock, backend_clock_ms, not a clock of the display library's.
 //
 // What a backend must never do:
 // - draw into the framebuffer, or call the graphics layer;
@@ -120,12 +134,16 @@ struct Backend {
     // Shows screen now, scaled into a 4:3 picture with nearest-neighbour
     // sampling and letterboxed. Called by the core's frame clock, about 60
     // times a second when live and once a key call headless. The core times
-    // this call: a slow show makes frames rarer, so keep other work out.
+    // this call: the next frame waits 19 times what it took, at least 1/60 s
+    // and at most 1/10 s, so a show slower than about 5 ms takes more than a
+    // twentieth of the time (a 10 ms show, a frame every 110 ms). Keep other
+    // work out.
     void (*show)(const Framebuffer& screen) = nullptr;
 
-    // Delivers every input that is ready, without waiting. Called often
-    // (every few dozen passes of automatic mode): keep it cheap. After closed
-    // or lost_display the core asks for no more input.
+    // Delivers every input that is ready, without waiting. Called from the
+    // core's frame(), before each frame: about 60 times a second when live,
+    // and at once when the program asks for a key none waits for. After
+    // closed or lost_display the core asks for no more input.
     void (*poll)(void) = nullptr;
 
     // Sleeps until it has delivered an input or timeout_ms pass (-1: no
@@ -139,14 +157,16 @@ struct Backend {
     // count short beeps; silent where there is no sound.
     void (*bell)(int count) = nullptr;
 
-    // The window's title, when the program's state changes; may be null.
+    // The window's title, when the program's state changes, also from inside
+    // poll or wait (a wheel's notch); may be null.
     void (*set_title)(const char* title) = nullptr;
 
     void (*close)(void) = nullptr;
 
     // Shows a second picture, the inspector's, in a view of its own beside
     // the screen (a second window, a second canvas), opened at the first
-    // call; called from the frame seam after show when the picture changed.
+    // call; called by the view the core drives (view.h), at the frame seam
+    // after show, or while the program waits, when the picture changed.
     // The view is the picture's size, unscaled. changed lists the parts that
     // differ from the last call (count 0: all of it, as at the first call);
     // the rest is as shown before. False once the user has closed the view
@@ -177,6 +197,11 @@ void backend_sound(int16_t* out, int count);
 // The core's door for a line the user should read that ends nothing (no audio
 // device for --sound): the core writes it to stderr under the program's name.
 void backend_notice(const char* text);
+
+// The core's one monotonic clock, in milliseconds, for a backend's own timing
+// (how long a wait may still sleep, how long a bell's device stays open), so
+// that no backend keeps a second clock beside the frames' and the pace's.
+uint64_t backend_clock_ms(void);
 
 // The letterbox every backend uses: the largest 4:3 rectangle that fits a
 // surface of width x height, centred.

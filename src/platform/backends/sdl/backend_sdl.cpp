@@ -31,7 +31,7 @@ constexpr int16_t bell_amplitude = 6000;
 constexpr double bell_queue_limit_seconds = 1.0;
 // The audio device stays open this long after the last bell, then is closed
 // so that an idle program wakes no audio thread.
-constexpr uint32_t audio_linger_ms = 1000;
+constexpr uint64_t audio_linger_ms = 1000;
 
 // Where the picture goes on the window surface, and which screen column and
 // row each of its pixels shows; remade when either size changes.
@@ -54,7 +54,7 @@ struct Window {
     bool lost = false; // the display went away: nothing of SDL's video is called again
     SDL_AudioDeviceID audio = 0;
     bool no_audio = false;       // opening the audio device failed: stay silent
-    uint32_t audio_idle_at = 0;  // SDL_GetTicks() when the last bell has sounded
+    uint64_t audio_idle_at = 0;  // on the core's clock (ms): when the last bell has sounded
     SDL_AudioDeviceID sound = 0; // --sound's device, open for the whole run beside the bell's
     std::string title;
     SDL_Window* view = nullptr; // the inspector's window, opened at its first picture
@@ -270,7 +270,7 @@ void close_audio(void) {
 }
 
 void close_audio_when_idle(void) {
-    if (win.audio && SDL_TICKS_PASSED(SDL_GetTicks(), win.audio_idle_at)) close_audio();
+    if (win.audio && backend_clock_ms() >= win.audio_idle_at) close_audio();
 }
 
 // The left button at a point of the window: the screen pixel under it, through
@@ -563,25 +563,23 @@ constexpr int lost_check_ms = 200;
 
 // How long the next spell of a wait may sleep: to the deadline, and no longer
 // than the audio device stays open; -1 once the deadline has passed.
-int spell_ms(int timeout_ms, uint32_t deadline) {
+int spell_ms(int timeout_ms, uint64_t deadline) {
     int ms = lost_check_ms;
     if (timeout_ms >= 0) {
-        uint32_t now = SDL_GetTicks();
-        if (SDL_TICKS_PASSED(now, deadline)) return -1;
+        uint64_t now = backend_clock_ms();
+        if (now >= deadline) return -1;
         ms = static_cast<int>(deadline - now);
     }
     if (win.audio) {
-        uint32_t now = SDL_GetTicks();
-        int idle = SDL_TICKS_PASSED(now, win.audio_idle_at)
-                       ? 0
-                       : static_cast<int>(win.audio_idle_at - now);
+        uint64_t now = backend_clock_ms();
+        int idle = now >= win.audio_idle_at ? 0 : static_cast<int>(win.audio_idle_at - now);
         ms = std::min(ms, idle + 1);
     }
     return ms;
 }
 
 bool sdl_wait(int timeout_ms) {
-    uint32_t deadline = SDL_GetTicks() + static_cast<uint32_t>(std::max(timeout_ms, 0));
+    uint64_t deadline = backend_clock_ms() + static_cast<uint64_t>(std::max(timeout_ms, 0));
     while (!display_gone()) {
         int ms = spell_ms(timeout_ms, deadline);
         if (ms < 0) return false;
@@ -603,7 +601,7 @@ void sdl_bell(int count) {
     for (int i = 0; i < count && SDL_GetQueuedAudioSize(win.audio) < queued_limit; ++i)
         SDL_QueueAudio(win.audio, beep.data(), static_cast<uint32_t>(beep.size() * 2));
     uint32_t queued_ms = SDL_GetQueuedAudioSize(win.audio) / 2 * 1000 / bell_rate;
-    win.audio_idle_at = SDL_GetTicks() + queued_ms + audio_linger_ms;
+    win.audio_idle_at = backend_clock_ms() + queued_ms + audio_linger_ms;
 }
 
 void sdl_set_title(const char* title) {
