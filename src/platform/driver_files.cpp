@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "graphics.h"
+#include "program_folder.h"
 #include "trace.h"
 
 namespace {
@@ -90,16 +90,7 @@ void driver_files_use(const std::vector<std::string>& dirs) {
 }
 
 std::vector<std::string> driver_files_default_dirs(void) {
-    std::vector<std::string> dirs;
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length > 0 && static_cast<size_t>(length) < sizeof path) {
-        std::string exe(path, static_cast<size_t>(length));
-        size_t slash = exe.rfind('/');
-        if (slash != std::string::npos) dirs.push_back(slash == 0 ? "/" : exe.substr(0, slash));
-    }
-    dirs.push_back(VELMIRAN_DATADIR);
-    return dirs;
+    return program_file_dirs(VELMIRAN_DATADIR_FROM_BIN, VELMIRAN_DATADIR);
 }
 
 std::vector<std::string> driver_file_places(const std::string& file, const char* path) {

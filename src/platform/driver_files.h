@@ -9,7 +9,8 @@
 // initgraph is given, then in each of dirs, in order.
 void driver_files_use(const std::vector<std::string>& dirs);
 
-// Beside the executable, then where driver files are installed.
+// Beside the executable, in the data folder of an installed tree wherever it
+// was moved, then where driver files were to be installed.
 std::vector<std::string> driver_files_default_dirs(void);
 
 // Each place where a reader given path looks for file, in order.

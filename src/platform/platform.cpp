@@ -329,6 +329,9 @@ int signalled_or(int status) {
 std::vector<FileUse> run_inputs(const Options& options, const ProgramInfo& info) {
     std::vector<FileUse> inputs;
     if (options.keys_from_file) inputs.push_back({"the key file", options.keys});
+    if (info.display_files)
+        for (const std::string& path : info.display_files())
+            inputs.push_back({"the window module", path});
     if (info.trail_colours && (options.inspector || !options.inspector_png_path.empty()))
         inputs.push_back({"the inspector's font", inspector_font_path});
     if (!info.user_driver) return inputs;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "title.h"
 
@@ -37,6 +38,9 @@ struct ProgramInfo {
     // The width of the screen the program will open on the adapter --adapter
     // names (the display opens before graphics does); null: 640.
     int (*screen_width)(Adapter adapter) = nullptr;
+    // The files the display backend reads when it opens (its module), which
+    // no output may replace; null when none.
+    std::vector<std::string> (*display_files)(void) = nullptr;
 };
 
 // Reads the options, opens the output files and the display (unless

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     ProgramInfo info{VELMIRAN_NAME, VELMIRAN_SVGA != 0};
 #if VELMIRAN_SDL
     info.display = &sdl_loader_backend;
+    info.display_files = sdl_module_places;
 #endif
     return velmiran_run(argc, argv, info);
 }

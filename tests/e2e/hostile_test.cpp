@@ -922,4 +922,77 @@ TEST(Hostile, MemoryThatRunsOutOnAThreadEndsTheRunWithItsReason) {
     removedir(dir);
 }
 
+#if VELMIRAN_HAS_WINDOW
+// The program itself, not the script that runs it under an emulator.
+std::string built_program(void) {
+    std::string program = VELMIRAN_BIN;
+    return program.substr(0, program.rfind(".emulated"));
+}
+
+// The window module the build left beside the programs.
+std::string built_module(void) {
+    std::string program = VELMIRAN_BIN;
+    return program.substr(0, program.rfind('/')) + "/velmiran-sdl.so";
+}
+
+// The programs check the window module before loading it: one cut short, not
+// an ELF file or built from other sources is refused with a message and
+// status 1, never loaded (a cut one would end the run with SIGBUS).
+TEST(Hostile, AWindowModuleNotWholeOrNotOursIsRefused) {
+    const std::string module = readfile(built_module());
+    const std::string mark = "velmiran window module ";
+    size_t stamp_at = module.find(mark);
+    ASSERT_NE(stamp_at, std::string::npos);
+    std::string stale = module;
+    stale[stamp_at + mark.size()] ^= 1;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message; // after "cannot open a window: DIR/velmiran-sdl.so "
+    } cases[] = {
+        {"cut at 4 KB", module.substr(0, 4096), "is damaged (cut short at 4096 bytes)"},
+        {"cut at 12,000 bytes", module.substr(0, 12000), "is damaged (cut short at 12000 bytes)"},
+        {"cut at 20 KB", module.substr(0, 20480), "is damaged (cut short at 20480 bytes)"},
+        {"a text", "not a module\n", "is not a module (too short for an ELF header)"},
+        {"a program, which has no stamp", readfile(built_program()),
+         "was built from other sources than this program (no stamp, not "},
+        {"built from other sources", stale, "was built from other sources than this program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = scratchdir();
+        std::string program = copyprogram(VELMIRAN_BIN, dir);
+        std::ofstream(dir + "/velmiran-sdl.so", std::ios::binary) << c.bytes;
+        int status = run_in(program, {"--keys", "s"}, dir, [] {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+        });
+        std::string err = readfile(dir + "/stderr");
+        EXPECT_EQ(status, 1) << err;
+        EXPECT_TRUE(has_line_starting(err, "velmiran: cannot open a window: " + dir +
+                                               "/velmiran-sdl.so " + c.message))
+            << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+// The window module is among the files a run reads: an output over it is
+// refused as one over the driver file is, headless or not.
+TEST(Hostile, AnOutputOverTheWindowModuleIsRefused) {
+    std::string dir = scratchdir();
+    std::string program = copyprogram(VELMIRAN_BIN, dir);
+    const std::string module = readfile(built_module());
+    std::ofstream(dir + "/velmiran-sdl.so", std::ios::binary) << module;
+    for (const char* option : {"--sound-wav", "--png", "--record"}) {
+        SCOPED_TRACE(option);
+        int status = run_in(program, {"--headless", "--keys", "s", option, "velmiran-sdl.so"}, dir);
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(readfile(dir + "/stderr"), std::string("velmiran: ") + option +
+                                                 " velmiran-sdl.so names the window module " + dir +
+                                                 "/velmiran-sdl.so, which the run reads\n");
+        EXPECT_TRUE(readfile(dir + "/velmiran-sdl.so") == module);
+    }
+}
+#endif
+
 } // namespace

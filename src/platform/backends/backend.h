@@ -51,6 +51,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "failure.h"
 
@@ -181,7 +182,11 @@ struct Backend {
 extern const Backend headless_backend; // backends/headless
 extern const Backend sdl_backend; // backends/sdl, with VELMIRAN_SDL: the module velmiran-sdl.so
 extern const Backend sdl_loader_backend; // backends/sdl: loads that module at its first open
-extern const Backend browser_backend;    // backends/browser, in the browser build
+// Where sdl_loader_backend looks for the module, in order: beside the
+// program, in an installed tree's library folder wherever it was moved, then
+// where it was to be installed.
+std::vector<std::string> sdl_module_places(void);
+extern const Backend browser_backend; // backends/browser, in the browser build
 
 // The core's door for input, which a backend calls from poll and wait (and
 // the page's event handlers, between them) for each input as it comes. Keys

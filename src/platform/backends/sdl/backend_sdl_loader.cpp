@@ -5,11 +5,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
 #include "backend.h"
+#include "module_file.h"
+#include "module_stamp.h"
+#include "program_folder.h"
 
 namespace {
 
@@ -17,29 +19,18 @@ constexpr char module_name[] = "velmiran-sdl.so";
 
 const Backend* loaded = nullptr;
 
-// Beside the program first, as the build leaves it, then where it is installed.
-std::vector<std::string> module_places(void) {
-    std::vector<std::string> places;
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
-    if (length > 0 && static_cast<size_t>(length) < sizeof path) {
-        std::string exe(path, static_cast<size_t>(length));
-        places.push_back(exe.substr(0, exe.rfind('/') + 1) + module_name);
-    }
-    places.push_back(std::string(VELMIRAN_LIBDIR) + "/" + module_name);
-    return places;
-}
-
-// A module found but not loadable (SDL itself missing) is reported as such;
-// only when none is found at all is the search itself the message.
+// A module found but not loadable (damaged, stale, SDL itself missing) is
+// reported as such; only when none is found at all is the search itself the
+// message.
 bool load(std::string* error) {
     if (loaded) return true;
     std::string looked;
-    for (const std::string& place : module_places()) {
+    for (const std::string& place : sdl_module_places()) {
         if (access(place.c_str(), F_OK) != 0) {
             looked += (looked.empty() ? "" : " or ") + place;
             continue;
         }
+        if (!module_file_check(place, VELMIRAN_MODULE_STAMP, error)) return false;
         void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             *error = dlerror();
@@ -79,6 +70,13 @@ bool loader_show_view(const RgbImage& view, const RgbClip* changed, int count) {
 }
 
 } // namespace
+
+std::vector<std::string> sdl_module_places(void) {
+    std::vector<std::string> places;
+    for (const std::string& dir : program_file_dirs(VELMIRAN_LIBDIR_FROM_BIN, VELMIRAN_LIBDIR))
+        places.push_back((dir == "/" ? "" : dir) + "/" + module_name);
+    return places;
+}
 
 constexpr Backend sdl_loader_backend = [] {
     Backend backend;
