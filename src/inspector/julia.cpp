@@ -17,7 +17,9 @@ typedef long long VecMask __attribute__((vector_size(32)));
 constexpr int vector_lanes = 4;
 constexpr int vectors_in_flight = 4;
 constexpr int group_points = vector_lanes * vectors_in_flight;
-#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+// gcc's ThreadSanitizer runtime is not yet set up when the clones' resolver
+// runs at load time, and the program dies before main: one version there.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_THREAD__)
 #define JULIA_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define JULIA_CLONES
