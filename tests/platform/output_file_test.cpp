@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,10 +15,21 @@
 
 namespace {
 
+// Removed when the tests end, passed or failed.
+struct ScratchDirs {
+    std::vector<std::string> dirs;
+    ~ScratchDirs() {
+        for (const std::string& dir : dirs) std::filesystem::remove_all(dir);
+    }
+};
+ScratchDirs scratch_dirs;
+
+// A fresh folder under TMPDIR.
 std::string scratch(void) {
-    char pattern[] = "/tmp/velmiran-output-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
+    std::string dir = (std::filesystem::temp_directory_path() / "velmiran-output-XXXXXX").string();
+    EXPECT_NE(mkdtemp(&dir[0]), nullptr);
+    scratch_dirs.dirs.push_back(dir);
+    return dir;
 }
 
 void put(const std::string& path, const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include "output_file.h"
 
@@ -70,9 +71,10 @@ TEST(Streams, AWriteToAPipeNoOneReadsFailsInsteadOfKilling) {
 
 TEST(Streams, TheFirstSignalIsNotedAndASecondEndsAtOnce) {
     for (int number : {SIGINT, SIGTERM, SIGHUP}) {
-        char dir[] = "/tmp/velmiran-streams-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        const std::string target = std::string(dir) + "/out";
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "velmiran-streams-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&dir[0]), nullptr);
+        const std::string target = dir + "/out";
         int status = in_child([&] {
             std::signal(number, SIG_DFL);
             signals_catch();
@@ -86,7 +88,7 @@ TEST(Streams, TheFirstSignalIsNotedAndASecondEndsAtOnce) {
             return 13; // not reached: the second signal ends the process
         });
         EXPECT_EQ(status, 128 + (number == SIGINT ? SIGTERM : SIGINT)) << number;
-        EXPECT_EQ(rmdir(dir), 0) << "the temporary file is left in " << dir;
+        EXPECT_EQ(rmdir(dir.c_str()), 0) << "the temporary file is left in " << dir;
     }
 }
 

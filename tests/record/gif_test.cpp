@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,9 @@ struct Timed {
 class GifRecorder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/velmiran-gif-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        path = std::string(pattern) + "/run.gif";
+        std::string dir = (std::filesystem::temp_directory_path() / "velmiran-gif-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&dir[0]), nullptr);
+        path = dir + "/run.gif";
     }
     void TearDown() override {
         std::remove(path.c_str());
