@@ -1,7 +1,9 @@
 #include "streams.h"
 
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "output_file.h"
@@ -10,12 +12,36 @@ volatile sig_atomic_t first_signal = 0;
 
 namespace {
 
+// After the first signal the run has this long to finish its outputs; then
+// the deadline's signal cuts short a write that blocks (into a stalled pipe),
+// and again every 50 ms after, for a write that blocks later. A cut write
+// fails, and its output is abandoned as any output a signal cuts short.
+constexpr struct itimerspec finish_within = {{0, 50000000}, {1, 0}};
+
+// Aimed at the program's own thread, which alone writes outputs: a signal
+// to the process could go to a library's thread and cut nothing short.
+timer_t deadline;
+bool deadline_made = false;
+
+void make_deadline(void) {
+#if defined(__GLIBC__) && defined(SIGEV_THREAD_ID)
+    struct sigevent event = {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+    deadline_made = timer_create(CLOCK_MONOTONIC, &event, &deadline) == 0;
+#endif
+}
+
+void on_deadline(int) {}
+
 void on_stopping_signal(int number) {
     if (first_signal) {
         output_unlink_temps();
         _exit(128 + number);
     }
     first_signal = number;
+    if (deadline_made) timer_settime(deadline, 0, &finish_within, nullptr); // async-signal-safe
 }
 
 } // namespace
@@ -58,4 +84,9 @@ void signals_catch(void) {
         if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(number, &action, nullptr);
     }
+    struct sigaction cut = {};
+    cut.sa_handler = on_deadline; // no SA_RESTART: the blocked call returns EINTR
+    sigemptyset(&cut.sa_mask);
+    sigaction(SIGALRM, &cut, nullptr);
+    if (!deadline_made) make_deadline();
 }

@@ -23,9 +23,11 @@ void streams_ignore_sigpipe(void);
 void streams_ignore_sigxfsz(void);
 
 // SIGINT, SIGTERM and SIGHUP. The first is noted for the run to end at its
-// next key call as if its input had ended, its outputs completed. A second
-// ends the process at once with status 128 + its number, after removing the
-// outputs' temporary files: each output is then whole or absent.
+// next key call as if its input had ended, its outputs completed; a write
+// still blocked a second later (into a reader that stalls) is cut short by
+// SIGALRM, and its output abandoned. A second ends the process at once with
+// status 128 + its number, after removing the outputs' temporary files: each
+// output is then whole or absent.
 void signals_catch(void);
 
 // The number of the first signal caught, 0 before one came. Inline: every key

@@ -995,4 +995,50 @@ TEST(Hostile, AnOutputOverTheWindowModuleIsRefused) {
 }
 #endif
 
+// Waits up to 10 s for the run's outputs to open: then it has taken
+// standard output for its own and left /dev/null in its place.
+bool outputs_opened(pid_t pid) {
+    std::string fd1 = "/proc/" + std::to_string(pid) + "/fd/1";
+    for (int looks = 0; looks < 500; ++looks) {
+        char target[64] = {};
+        if (readlink(fd1.c_str(), target, sizeof target - 1) > 0 &&
+            std::string(target) == "/dev/null")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// After the first signal a run has a second to finish its outputs: one that
+// blocks writing into a reader that stalls is then abandoned, and the run
+// ends as the signal says instead of waiting for a second signal.
+TEST(Hostile, AnOutputThatCannotFinishAfterASignalIsAbandoned) {
+    for (const char* option : {"--inspector-png", "--record"}) {
+        SCOPED_TRACE(option);
+        std::string dir = scratchdir();
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        // a pipe of one page, which the output overflows; no one reads it
+        ASSERT_GT(fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+        pid_t pid =
+            launch(VELMIRAN_BIN,
+                   {"--headless", "--keys", "A wait:100000000", option, "-", "--trace", "trace"},
+                   dir, [&] {
+                       dup2(ends[1], 1);
+                       close(ends[0]);
+                       close(ends[1]);
+                   });
+        close(ends[1]);
+        EXPECT_TRUE(outputs_opened(pid)) << "the run did not begin";
+        kill(pid, SIGTERM);
+        EXPECT_EQ(await(pid, 10), 128 + SIGTERM);
+        close(ends[0]);
+        EXPECT_EQ(readfile(dir + "/stderr"), "");
+        std::map<std::string, std::string> files = files_in(dir);
+        EXPECT_EQ(files.size(), 1u);
+        EXPECT_NE(files["trace"], "");
+        removedir(dir);
+    }
+}
+
 } // namespace
