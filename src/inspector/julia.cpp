@@ -1,10 +1,13 @@
 #include "julia.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 // Four doubles a vector, four vectors in flight: enough independent
@@ -492,6 +495,26 @@ struct TaskPoints {
     std::vector<int32_t> entries;
 };
 
+// Each thread's scratch points, kept from task to task under a key whose
+// destructor frees them as the thread ends. A thread_local with a destructor
+// would have glibc register it at its first use on each thread, and abort
+// the process when that allocation fails under a memory limit.
+TaskPoints& thread_points(void) {
+    static pthread_key_t key;
+    static const bool made = pthread_key_create(&key, [](void* points) {
+                                 delete static_cast<TaskPoints*>(points);
+                             }) == 0;
+    if (!made) throw std::bad_alloc();
+    auto* points = static_cast<TaskPoints*>(pthread_getspecific(key));
+    if (points) return *points;
+    points = new TaskPoints;
+    if (pthread_setspecific(key, points) != 0) {
+        delete points;
+        throw std::bad_alloc();
+    }
+    return *points;
+}
+
 // The pixels of a point: a block of them from (row, column).
 void fill_block(JuliaImage& image, int row, int column, int block, uint16_t count, uint32_t rgb) {
     const size_t size = static_cast<size_t>(image.size);
@@ -513,7 +536,7 @@ void render_rows(void* context, int task) {
     const int size = image.size, block = pass.block, rows = size / block;
     const int first_row = (pass.first_task + task) * julia_rows_per_task,
               last_row = std::min(first_row + julia_rows_per_task, rows);
-    WORKER_LOCAL TaskPoints points;
+    TaskPoints& points = thread_points();
     const size_t most = static_cast<size_t>(julia_rows_per_task) * static_cast<size_t>(size);
     points.x.resize(most), points.y.resize(most);
     points.counts.resize(most), points.radii.resize(most), points.entries.resize(most);

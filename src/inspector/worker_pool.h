@@ -13,15 +13,11 @@
 #include <vector>
 
 // A build without threads (the browser's: a page opened from a file may not
-// share memory with workers) runs every task on the caller. A task's scratch
-// space, each thread's own, is then simply static (WebAssembly without
-// threads has no thread-local storage).
+// share memory with workers) runs every task on the caller.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 constexpr bool worker_threads = false;
-#define WORKER_LOCAL static
 #else
 constexpr bool worker_threads = true;
-#define WORKER_LOCAL thread_local
 #endif
 
 class WorkerPool {
