@@ -261,7 +261,7 @@ TEST(OutputsDistinct, RefusesOneFileUnderTwoNames) {
         {dir + "/same", dir + "/other", true},
         {dir + "/new", dir + "/new", false},
         {dir + "/new", dir + "/folder/new", false},
-        {dir + "/new", dir + "/../" + dir.substr(5) + "/new", false},
+        {dir + "/new", dir + "/../" + dir.substr(dir.rfind('/') + 1) + "/new", false},
         {dir + "/nowhere", dir + "/dangling", false},
         {dir + "/new", dir + "/newer", true},
         {dir + "/new", dir + "/same", true},
