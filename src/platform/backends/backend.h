@@ -168,7 +168,10 @@ struct Backend {
     // the screen (a second window, a second canvas), opened at the first
     // call; called by the view the core drives (view.h), at the frame seam
     // after show, or while the program waits, when the picture changed.
-    // The view is the picture's size, unscaled. changed lists the parts that
+    // The view shows the picture unscaled. Where the backend gives it another
+    // size (the display has less room, the user resized it), within the
+    // sizes BackendOptions::view lists, it delivers view_resize, and the
+    // pictures that follow have that size. changed lists the parts that
     // differ from the last call (count 0: all of it, as at the first call);
     // the rest is as shown before. False once the user has closed the view
     // or it could not open: the core then calls no more and the run goes on.
