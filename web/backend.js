@@ -475,7 +475,7 @@ Module.velmiran = (() => {
     // The inspector's picture at width x height from the next frame on, laid
     // out for that size as the native inspector is (--inspector-size): true
     // when taken, false without an inspector or for a size it does not lay
-    // out (below 480 x 720, above 4096 x 4096). Module.onViewOpen is called
+    // out (below 360 x 720, above 4096 x 4096). Module.onViewOpen is called
     // when the canvas takes the new size.
     setViewSize(width, height) {
       let taken = false;

@@ -248,9 +248,11 @@ bool draw_plane(Inspector& in, const InspectorReading& r) {
                 else std::snprintf(text, sizeof text, "period %" PRIu64, period);
                 // right of the mark, or left of it near the panel's right edge
                 const int w = text_width(in.font, text) + 6;
+                // (never past its left edge, over the Julia set, in a small panel)
                 const int lx = x + 10 + w < panel.x + panel.width ? static_cast<int>(x) + 10
                                                                   : static_cast<int>(x) - 10 - w;
-                label_on_box(in, lx, static_cast<int>(y) - in.font.line_height / 2 - 1, text);
+                label_on_box(in, std::max(lx, panel.x),
+                             static_cast<int>(y) - in.font.line_height / 2 - 1, text);
             }
         }
     }
@@ -387,13 +389,17 @@ void draw_magnified_edges(Inspector& in, const Projection& view, bool with_doubl
 void draw_magnified(Inspector& in) {
     const RgbClip& panel = in.layout.magnified;
     rgb_frame(in.picture, panel.x, panel.y, panel.width, panel.height, frame_colour);
-    const bool show_step = in.slow && samples_kept(in) >= 2;
+    // the step's numbers where they leave the orbit room above them, and the
+    // edges' coordinates their lines
+    const int legend = step_legend_height(in.font, panel.width - 2);
+    const bool show_step =
+        in.slow && samples_kept(in) >= 2 && panel.height - legend >= 4 * in.font.line_height;
     StepParts step{};
     if (show_step) {
         const OrbitPoint &z = inspector_point(in, 1), &next = inspector_point(in, 0);
         step = step_parts(z.re, z.im, next.re, next.im, in.c_re, in.c_im);
     }
-    const int band = show_step ? step_legend_height(in.font, panel.width - 2) : 0;
+    const int band = show_step ? legend : 0;
     Projection view{};
     if (!magnified_view(in, show_step ? &step : nullptr, band, &view)) return;
     const RgbClip clip{panel.x + 1, panel.y + 1, panel.width - 2, panel.height - 2};
@@ -408,19 +414,28 @@ void draw_magnified(Inspector& in) {
 std::string signed_column(double v) { return (std::signbit(v + 0.0) ? "" : " ") + words_exact(v); }
 
 // A row of the numbers' table: z_n exactly as stored, the signs in a column
-// of their own; |z_n| to 12 unless narrow.
-void table_row(char* text, size_t size, uint64_t n, double re, double im, bool narrow) {
-    if (narrow)
-        std::snprintf(text, size, "  %10" PRIu64 "  %-24s%s", n, signed_column(re).c_str(),
-                      signed_column(im).c_str());
-    else
-        std::snprintf(text, size, "  %10" PRIu64 "  %-24s%-24s%.12g", n, signed_column(re).c_str(),
-                      signed_column(im).c_str(), std::hypot(re, im));
+// of their own; |z_n| to 12 in the full table.
+void table_row(char* text, size_t size, uint64_t n, double re, double im, InspectorTable table) {
+    const std::string re_text = signed_column(re), im_text = signed_column(im);
+    if (table == InspectorTable::full)
+        std::snprintf(text, size, "  %10" PRIu64 "  %-24s%-24s%.12g", n, re_text.c_str(),
+                      im_text.c_str(), std::hypot(re, im));
+    else if (table == InspectorTable::narrow)
+        std::snprintf(text, size, "  %10" PRIu64 "  %-24s%s", n, re_text.c_str(), im_text.c_str());
+    else std::snprintf(text, size, "%7" PRIu64 " %-21s%s", n, re_text.c_str(), im_text.c_str());
+}
+
+void table_head(char* text, size_t size, InspectorTable table) {
+    if (table == InspectorTable::full)
+        std::snprintf(text, size, "  %10s  %-24s%-24s%s", "n", "re z_n", "im z_n", "|z_n|");
+    else if (table == InspectorTable::narrow)
+        std::snprintf(text, size, "  %10s  %-24s%s", "n", "re z_n", "im z_n");
+    else std::snprintf(text, size, "%7s %-21s%s", "n", "re z_n", "im z_n");
 }
 
 void draw_numbers(Inspector& in, const InspectorReading& r) {
     const int x = in.layout.numbers_x, line = in.font.line_height;
-    const bool narrow = in.layout.numbers_narrow;
+    const InspectorTable table = in.layout.table;
     int y = in.layout.numbers_y;
     char text[160];
     // a line wider than the column wraps; the table's rows fit it
@@ -441,15 +456,14 @@ void draw_numbers(Inspector& in, const InspectorReading& r) {
     std::snprintf(text, sizeof text, "c = %s, step %" PRIu64, words_complex(r.c_re, r.c_im).c_str(),
                   r.step);
     say(text_colour);
-    std::snprintf(text, sizeof text, "  %10s  %-24s%-24s%s", "n", "re z_n", "im z_n",
-                  narrow ? "" : "|z_n|");
+    table_head(text, sizeof text, table);
     say_row(label_colour);
     const int rows = std::min(samples_kept(in), inspector_trail);
     for (int k = rows - 1; k >= 0; --k) {
         const OrbitPoint& z = inspector_point(in, k);
         rgb_fill(in.picture, x, y + line / 2 - 4, 8, 8, in.trail_rgb[inspector_trail - 1 - k]);
         rgb_frame(in.picture, x, y + line / 2 - 4, 8, 8, frame_colour);
-        table_row(text, sizeof text, in.newest_n - static_cast<uint64_t>(k), z.re, z.im, narrow);
+        table_row(text, sizeof text, in.newest_n - static_cast<uint64_t>(k), z.re, z.im, table);
         say_row(text_colour);
     }
     y += (inspector_trail - rows) * line;
@@ -506,11 +520,15 @@ InspectorTextSizes text_sizes(const TextFont& font) {
     InspectorTextSizes sizes{};
     sizes.line_height = font.line_height;
     char text[160];
-    const double widest = -1.2345678901234567e-300;
-    table_row(text, sizeof text, 9999999999, widest, widest, false);
-    sizes.table_width = text_width(font, text);
-    table_row(text, sizeof text, 9999999999, widest, widest, true);
-    sizes.narrow_table_width = text_width(font, text);
+    // the widest numbers fill the wider tables' columns; the tight one, for a
+    // phone, holds the usual ones (an exponent's z_n runs past its column)
+    const double widest = -1.2345678901234567e-300, usual = -0.16518114383504065;
+    for (const InspectorTable table : {InspectorTable::full, InspectorTable::narrow}) {
+        table_row(text, sizeof text, 9999999999, widest, widest, table);
+        sizes.table_width[static_cast<int>(table)] = text_width(font, text);
+    }
+    table_row(text, sizeof text, 9999999, usual, usual, InspectorTable::tight);
+    sizes.table_width[static_cast<int>(InspectorTable::tight)] = text_width(font, text);
     julia_caption(text, sizeof text, true);
     sizes.caption_width = text_width(font, text);
     return sizes;

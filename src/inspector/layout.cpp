@@ -17,13 +17,16 @@ constexpr int labels_on_one_line = 512; // narrower: the edges' labels above wha
 struct Form {
     bool column;  // the panels one above the other
     bool stacked; // the magnified orbit above the numbers
-    bool narrow;  // the numbers' table without its last column
+    InspectorTable table;
 };
 
 // Every form, best first where the panels come out the same size.
+constexpr InspectorTable full = InspectorTable::full, narrow = InspectorTable::narrow,
+                         tight = InspectorTable::tight;
 constexpr Form forms[] = {
-    {false, false, false}, {false, false, true}, {false, true, false}, {false, true, true},
-    {true, false, false},  {true, false, true},  {true, true, false},  {true, true, true},
+    {false, false, full}, {false, false, narrow}, {false, true, full}, {false, true, narrow},
+    {true, false, full},  {true, false, narrow},  {true, true, full},  {true, true, narrow},
+    {false, true, tight}, {true, true, tight},
 };
 
 // c and the step, the table's head and sixteen rows, the escape, the cycle,
@@ -44,8 +47,8 @@ bool lay_out(const Form& form, int width, int height, const InspectorTextSizes& 
     InspectorLayout l;
     l.width = width;
     l.height = height;
-    l.numbers_narrow = form.narrow;
-    const int table = form.narrow ? text.narrow_table_width : text.table_width;
+    l.table = form.table;
+    const int table = text.table_width[static_cast<int>(form.table)];
     if (table > width - 2 * margin) return false;
     // A caption wraps to the lines its panel's room needs: the narrower of
     // the Julia set's (to the plane) and the plane's (to the picture's edge).
@@ -69,7 +72,7 @@ bool lay_out(const Form& form, int width, int height, const InspectorTextSizes& 
         const int w = magnified_width(size);
         const int labels = labels_height(text, w >= labels_on_one_line ? 1 : 2);
         const int numbers_w = form.stacked ? width - 2 * margin : width - margin - w - gap - margin;
-        const int numbers = numbers_height(text, numbers_w < text.table_width);
+        const int numbers = numbers_height(text, numbers_w < text.table_width[0]);
         return form.stacked ? least_magnified_height + labels + numbers
                             : std::max(numbers, least_magnified_height + labels);
     };
@@ -109,7 +112,7 @@ bool lay_out(const Form& form, int width, int height, const InspectorTextSizes& 
     if (form.stacked) {
         l.numbers_x = margin;
         l.numbers_width = width - 2 * margin;
-        const int numbers = numbers_height(text, l.numbers_width < text.table_width);
+        const int numbers = numbers_height(text, l.numbers_width < text.table_width[0]);
         l.magnified = RgbClip{margin, lower_y, w, l.lower.height - numbers - labels};
         l.numbers_y = lower_y + l.magnified.height + labels;
     } else {

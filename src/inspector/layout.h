@@ -7,19 +7,26 @@
 
 #include "rgb_image.h"
 
-constexpr int inspector_min_width = 480;
+constexpr int inspector_min_width = 360; // a phone's
+// The least a window beside the program's takes where the display is short
+// of room: the numbers' table still in its wider columns.
+constexpr int inspector_shared_width = 480;
 constexpr int inspector_min_height = 720;
 constexpr int inspector_max_side = 4096;
 
 // True for a picture size the layout holds.
 bool inspector_size_fits(int width, int height);
 
+// The numbers' table: every column; without its last (|z_n|); and that with
+// the columns packed, for a phone's width.
+enum class InspectorTable { full, narrow, tight };
+constexpr int inspector_tables = 3;
+
 // What the layout needs of the text, in pixels.
 struct InspectorTextSizes {
     int line_height;
-    int table_width;        // the widest row of the numbers' table
-    int narrow_table_width; // the same without its last column (|z_n|)
-    int caption_width;      // the longest caption under a panel, on one line
+    int table_width[inspector_tables]; // the widest row of each table
+    int caption_width;                 // the longest caption under a panel, on one line
 };
 
 struct InspectorLayout {
@@ -37,7 +44,7 @@ struct InspectorLayout {
     RgbClip magnified{};
     int label_lines = 1;
     int numbers_x = 0, numbers_y = 0, numbers_width = 0;
-    bool numbers_narrow = false; // the table without its last column
+    InspectorTable table = InspectorTable::full;
 };
 
 // The layout of a picture of width x height (inspector_size_fits).

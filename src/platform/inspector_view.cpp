@@ -70,6 +70,7 @@ struct InspectorView final : View {
         sizes.height = inspector->height;
         sizes.least_width = inspector_min_width;
         sizes.least_height = inspector_min_height;
+        sizes.shared_width = inspector_shared_width;
         sizes.most_width = sizes.most_height = inspector_max_side;
         return sizes;
     }

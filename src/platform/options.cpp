@@ -413,7 +413,7 @@ std::vector<HelpSection> help_sections(bool svga_build, bool has_window) {
          {"--inspector-json FILE", "save what the inspector shows last to FILE as numbers (JSON):"
                                    " c, the step, the escape, the cycle, the double orbit"},
          {"--inspector-size WxH", "the inspector's picture W x H pixels (default 1120x900, at"
-                                  " least 480x720): narrower, the panels shrink and stack"},
+                                  " least 360x720): narrower, the panels shrink and stack"},
          {"--inspector-zoom N", "the inspector's parameter plane N steps of the square root of 2"
                                 " closer than the screen's frame (negative: further out), as the"
                                 " token zoom:N first"},

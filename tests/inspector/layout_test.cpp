@@ -8,11 +8,11 @@
 namespace {
 
 // The inspector's own font at 12 px: 15 px lines, 7 px a character.
-constexpr InspectorTextSizes text{15, 80 * 7, 62 * 7, 66 * 7};
+constexpr InspectorTextSizes text{15, {80 * 7, 62 * 7, 49 * 7}, 66 * 7};
 
 // The numbers as the inspector writes them: 23 lines, two more where long lines wrap.
 RgbClip numbers_of(const InspectorLayout& l) {
-    const int lines = l.numbers_width < text.table_width ? 25 : 23;
+    const int lines = l.numbers_width < text.table_width[0] ? 25 : 23;
     return RgbClip{l.numbers_x, l.numbers_y, l.numbers_width, lines * text.line_height + 4};
 }
 
@@ -42,7 +42,7 @@ TEST(InspectorLayout, TheDefaultSizeIsTodaysPicture) {
     EXPECT_EQ(l.plane_caption_y, 526);
     EXPECT_EQ(l.caption_lines, 1);
     EXPECT_EQ(l.label_lines, 1);
-    EXPECT_FALSE(l.numbers_narrow);
+    EXPECT_EQ(l.table, InspectorTable::full);
 }
 
 // Every size from the least to large ones: the parts lie on the picture and
@@ -83,8 +83,7 @@ TEST(InspectorLayout, EverySizeHoldsEveryPartWholeAndApart) {
         EXPECT_TRUE(apart(l.julia_band, l.plane_band) && apart(l.julia_band, l.lower) &&
                     apart(l.plane_band, l.lower))
             << at;
-        EXPECT_LE(l.numbers_narrow ? text.narrow_table_width : text.table_width, l.numbers_width)
-            << at;
+        EXPECT_LE(text.table_width[static_cast<int>(l.table)], l.numbers_width) << at;
         // each caption's lines lie in its band
         EXPECT_LE(l.julia_caption_y + l.caption_lines * text.line_height,
                   l.julia_band.y + l.julia_band.height)
@@ -93,25 +92,29 @@ TEST(InspectorLayout, EverySizeHoldsEveryPartWholeAndApart) {
 }
 
 TEST(InspectorLayout, TakesTheFormThatLeavesThePanelsLargest) {
+    constexpr InspectorTable full = InspectorTable::full, narrow = InspectorTable::narrow,
+                             tight = InspectorTable::tight;
     const struct {
         int width, height;
-        bool column, stacked, narrow;
+        bool column, stacked;
+        InspectorTable table;
         int side;
     } cases[] = {
-        {1120, 900, false, false, false, 512}, // as ever: side by side over the numbers
-        {1920, 1080, false, false, false, 688},
-        {480, 1540, true, true, true, 464}, // a tall narrow room: one column
-        {640, 2000, true, true, false, 624},
-        {726, 768, false, false, true, 336}, // beside a laptop's window: compact
-        {480, 768, false, true, true, 168},  // the least width
-        {inspector_min_width, inspector_min_height, false, true, true, 104},
+        {1120, 900, false, false, full, 512}, // as ever: side by side over the numbers
+        {1920, 1080, false, false, full, 688},
+        {480, 1540, true, true, narrow, 464}, // a tall narrow room: one column
+        {640, 2000, true, true, full, 624},
+        {726, 768, false, false, narrow, 336}, // beside a laptop's window: compact
+        {480, 768, false, true, narrow, 168},
+        {390, 1500, true, true, tight, 368}, // a phone's width, in one column
+        {inspector_min_width, inspector_min_height, false, true, tight, 104},
     };
     for (const auto& c : cases) {
         const InspectorLayout l = inspector_layout(c.width, c.height, text);
         const std::string at = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(l.plane.x == l.julia.x, c.column) << at;
         EXPECT_EQ(l.numbers_y > l.magnified.y, c.stacked) << at;
-        EXPECT_EQ(l.numbers_narrow, c.narrow) << at;
+        EXPECT_EQ(l.table, c.table) << at;
         EXPECT_EQ(l.julia.width, c.side) << at;
     }
 }

@@ -245,7 +245,7 @@ TEST(ParseOptions, ReadsTheInspectorsSizeAndRefusesSizesItCannotLayOut) {
         int width, height;
     } cases[] = {
         {{"--inspector-png=a.png", "--inspector-size", "600x1400"}, 600, 1400},
-        {{"--inspector", "--inspector-size=480x720"}, 480, 720},
+        {{"--inspector", "--inspector-size=360x720"}, 360, 720},
         {{"--inspector-size=4096x4096", "--inspector", "--inspector-size", "1120x900"}, 1120, 900},
         {{"--inspector"}, 0, 0},
     };
@@ -256,12 +256,12 @@ TEST(ParseOptions, ReadsTheInspectorsSizeAndRefusesSizesItCannotLayOut) {
         EXPECT_EQ(options.inspector_width, c.width);
         EXPECT_EQ(options.inspector_height, c.height);
     }
-    const std::string range = "--inspector-size takes WIDTHxHEIGHT from 480x720 to 4096x4096, not ";
+    const std::string range = "--inspector-size takes WIDTHxHEIGHT from 360x720 to 4096x4096, not ";
     const struct {
         std::vector<const char*> args;
         std::string error;
     } bad[] = {
-        {{"--inspector", "--inspector-size", "479x900"}, range + "'479x900'"},
+        {{"--inspector", "--inspector-size", "359x900"}, range + "'359x900'"},
         {{"--inspector", "--inspector-size", "1120x719"}, range + "'1120x719'"},
         {{"--inspector", "--inspector-size", "4097x900"}, range + "'4097x900'"},
         {{"--inspector", "--inspector-size", "1120X900"}, range + "'1120X900'"},

@@ -64,7 +64,7 @@ for program in "$2" "$3"; do
     room_width=$((width - view_X)) room_height=$((height - view_Y))
     smaller=$((room_width - 24 > 480 ? room_width - 24 : 480))x$((room_height - 40 > 720 ? room_height - 40 : 720))
     n=0
-    for size in "$smaller" "480x720" "${room_width}x$room_height"; do
+    for size in "$smaller" "400x720" "${room_width}x$room_height"; do
         n=$((n + 1))
         xdotool windowsize "$inspector" "${size%x*}" "${size#*x}" || fail "could not resize to $size"
         expect_laid_out "$name resized to $size"

@@ -284,14 +284,14 @@ describe('the inspector', () => {
     await page.goto(fileUrl('velmiran', `?inspector&keys=${encodeURIComponent(keys)}`));
     await page.waitForFunction(() => window.madeModule && velmiranPage.frames > 0);
     assertSamePixels(await inspectorShows(page, 'velmiran', keys, []), 'at first');
-    for (const [width, height] of [[600, 1400], [726, 768], [1120, 900]]) {
+    for (const [width, height] of [[390, 1500], [600, 1400], [726, 768], [1120, 900]]) {
       const taken = await page.evaluate(([w, h]) => madeModule.velmiran.setViewSize(w, h),
         [width, height]);
       assert.equal(taken, true, `${width}x${height}`);
       assertSamePixels(await inspectorShows(page, 'velmiran', keys,
         ['--inspector-size', `${width}x${height}`]), `${width}x${height}`);
     }
-    const refused = await page.evaluate(() => [[479, 900], [600, 719], [4097, 900], [600, 4097]]
+    const refused = await page.evaluate(() => [[359, 900], [600, 719], [4097, 900], [600, 4097]]
       .map(([w, h]) => madeModule.velmiran.setViewSize(w, h)));
     assert.deepEqual(refused, [false, false, false, false]);
     assert.deepEqual(page.problems, []);

@@ -64,6 +64,9 @@ struct RgbClip;
 struct ViewSizes {
     int width = 0, height = 0; // 0: no second view
     int least_width = 0, least_height = 0;
+    // The least width it opens at beside the screen where the display is
+    // short of room: a form still comfortable to read.
+    int shared_width = 0;
     int most_width = 0, most_height = 0;
 };
 

@@ -236,7 +236,7 @@ EMSCRIPTEN_KEEPALIVE int velmiran_view_zoom(int steps, int x, int y) {
 // (web/backend.js), which calls Module._velmiran_view_size(width, height),
 // the same as Module.ccall('velmiran_view_size', 'number', ['number',
 // 'number'], [width, height]). 1 when the size is taken; 0 without an
-// inspector, or for a size it does not lay out (below 480 x 720, above
+// inspector, or for a size it does not lay out (below 360 x 720, above
 // 4096 x 4096).
 EMSCRIPTEN_KEEPALIVE int velmiran_view_size(int width, int height) {
     const ViewSizes& v = view_sizes;

@@ -117,15 +117,15 @@ auto quietly(Call call) {
 
 // The picture at the scale asked for; by default at the largest whole scale
 // that fits the display, beside the second view where some scale leaves it
-// its own width, else its least; shrunk to fit where not even the screen's
-// own size does.
+// its own width, else the least it shares the display with; shrunk to fit
+// where not even the screen's own size does.
 void window_size(const BackendOptions& options, int* width, int* height) {
     int picture_width = options.screen_width, picture_height = options.screen_width * 3 / 4;
     int scale = options.scale;
     SDL_Rect usable;
     if (scale == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         const int beside_view = options.view.width > 0 ? options.view.width : 0;
-        const int beside_least = options.view.width > 0 ? options.view.least_width : 0;
+        const int beside_least = options.view.width > 0 ? options.view.shared_width : 0;
         const int beside =
             std::min((usable.w - beside_view) / picture_width, usable.h / picture_height);
         const int beside_compact =
@@ -610,8 +610,9 @@ void sdl_set_title(const char* title) {
 
 // The inspector's window, its picture's size, to the right of the screen's.
 // Where the display is too narrow for that, the inspector takes the room
-// left beside the screen, down to its least width, and then the height the
-// display has: the core lays the picture out again for that size. The
+// left beside the screen, down to the least it shares the display with, and
+// the height the display has: the core lays the picture out again for that
+// size. The
 // screen's window moves left as far as the two need to be seen whole side
 // by side, but no further than the display's edge; then the inspector goes
 // as far right as lets it be seen whole. Where the inspector is taller than
@@ -630,7 +631,7 @@ bool open_view(const RgbImage& view, bool* resized) {
                            std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) == 0) {
         const ViewSizes& sizes = win.view_sizes;
         view_width =
-            std::clamp(usable.w - width, std::min(sizes.least_width, view.width), view.width);
+            std::clamp(usable.w - width, std::min(sizes.shared_width, view.width), view.width);
         view_height = std::clamp(usable.h, std::min(sizes.least_height, view.height), view.height);
         const int right = usable.x + usable.w, bottom = usable.y + usable.h;
         const int moved_x =
