@@ -658,7 +658,7 @@ void inspector_feed(Inspector& in, const OrbitSample& s) {
         in.cycle = CycleSearch{};
         in.double_orbit = DoubleOrbit{};
         if (s.n == 0 && s.plot) double_orbit_start(in.double_orbit, *s.plot, s.c_re, s.c_im);
-        if (s.c_step > 0) in.c_step = s.c_step;
+        if (s.plot && s.plot->c_step > 0) in.c_step = s.plot->c_step;
         frame_plane(in, s);
         if (s.c_re != in.julia.image.c_re || s.c_im != in.julia.image.c_im)
             julia_start(in.julia, s.c_re, s.c_im, panel_side(in.julia));

@@ -7,10 +7,13 @@
 
 // The program's mapping from the plane to its screen: column across * re +
 // midx and row midy - diff * im, truncated; a point on or beyond the plot
-// area's border (x1, y1, x2, y2) has escaped.
+// area's border (x1, y1, x2, y2) has escaped. Back from the screen, the
+// pointer puts c on the grid of c_step, the step of the cursor keys (0: not
+// said).
 struct PlotMapping {
     int16_t across, midx, midy, diff;
     int16_t x1, y1, x2, y2;
+    double c_step = 0;
 };
 
 struct OrbitSample {
@@ -20,7 +23,6 @@ struct OrbitSample {
     int16_t column, row;               // the pixel the step reached
     bool escaped;                      // it lies on or beyond the border of the plot area
     const PlotMapping* plot = nullptr; // at a restart, the screen's mapping
-    double c_step = 0;                 // at a restart, the step of the cursor keys: c's grid
 };
 
 extern bool orbit_tap_on; // the program builds a sample only when set

@@ -28,9 +28,10 @@ static void tapstart(ORBPNT cqhead, const CMPLX* center) {
     const IMAGE& im = nowimage;
     int16_t px = cqhead->x2, py = cqhead->y2;
     bool inside = im.x1 < px && px < im.x2 && im.y1 < py && py < im.y2;
-    const PlotMapping plot = plotmappingof(&im);
-    orbit_tap({0, 0, center->real, center->imag, center->real, center->imag, px, py, !inside, &plot,
-               STEP});
+    PlotMapping plot = plotmappingof(&im);
+    plot.c_step = STEP;
+    orbit_tap(
+        {0, 0, center->real, center->imag, center->real, center->imag, px, py, !inside, &plot});
 }
 
 void restart(ORBPNT cqhead, CMPLX* curpoint, const CMPLX* center) {

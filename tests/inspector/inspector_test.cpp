@@ -400,8 +400,10 @@ TEST_F(InspectorTest, SaysWhereThePlanesPixelsAreFinerThanTheStep) {
     uint64_t restart = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.c_step << " at zoom " << c.zoom);
-        inspector_feed(
-            in, OrbitSample{restart++, 0, -0.5, 0.25, -0.5, 0.25, 0, 0, false, &vga, c.c_step});
+        PlotMapping gridded = vga;
+        gridded.c_step = c.c_step;
+        inspector_feed(in,
+                       OrbitSample{restart++, 0, -0.5, 0.25, -0.5, 0.25, 0, 0, false, &gridded});
         inspector_set_zoom(in, c.zoom);
         EXPECT_EQ(noted(), c.noted);
         double re, im;
