@@ -29,13 +29,13 @@ inline FailureKind errno_kind(int number, FailureKind kind) {
     return number == EINTR ? FailureKind::cut_short : kind;
 }
 
+// That kind, with the system's words for the number.
+inline Failure errno_failure(int number, FailureKind kind) {
+    return {errno_kind(number, kind), std::strerror(number)};
+}
+
 // The status a run that failed so ends with: 2 when it was asked for what
 // cannot be, 1 when the machine refused. (Cut short, the signal decides.)
 inline int failure_status(FailureKind kind) {
     return kind == FailureKind::usage || kind == FailureKind::input ? 2 : 1;
-}
-
-// That kind, with the system's words for the number.
-inline Failure errno_failure(int number, FailureKind kind) {
-    return {errno_kind(number, kind), std::strerror(number)};
 }
