@@ -75,7 +75,9 @@ for file in /usr/bin/velmiran /usr/bin/velmiran-svga /usr/lib/velmiran/velmiran-
     /usr/share/metainfo/local.velmiran.Velmiran.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/velmiran.svg \
     /usr/share/icons/hicolor/48x48/apps/velmiran.png /usr/share/velmiran/web/velmiran.html \
-    /usr/share/velmiran/web/velmiran-svga.html; do
+    /usr/share/velmiran/web/velmiran-svga.html /usr/share/velmiran/web/velmiran-sw.js \
+    /usr/share/velmiran/web/velmiran.webmanifest /usr/share/velmiran/web/velmiran-svga.webmanifest \
+    /usr/share/velmiran/web/velmiran.svg /usr/share/velmiran/web/velmiran-256.png; do
     [ -s "$root$file" ] || fail "the package installed no $file"
 done
 in_root velmiran --version | grep -q '^velmiran 1\.' || fail "velmiran --version"
