@@ -2,7 +2,9 @@
 # The inspector's window on a display of a common size, for both programs:
 # when it opens, it and the program's window lie whole on the display and
 # apart; resized three times, it lays itself out again each time and shows
-# what --inspector-png saves at that size. Screenshots of the display go to
+# what --inspector-png saves at that size; a --scale that leaves it too
+# little room puts it past the display's edge, never over the program's
+# window. Screenshots of the display go to
 # inspector-room-PROGRAM-SIZE-N.png in the working folder, to look at.
 # Usage: inspector_room_test.sh WIDTHxHEIGHT VELMIRAN VELMIRAN_SVGA CLOSE_WINDOW
 # Exit status 77 (skipped) when Xvfb, xdotool or ImageMagick is missing.
@@ -80,4 +82,38 @@ for program in "$2" "$3"; do
     wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=""
 done
+# A --scale that leaves less room than the least the inspector lays out:
+# it still lies beside the program's window, never over it, past the
+# display's edge.
+if [ "$display_size" = 1366x768 ]; then
+    rm -f "$work/display"
+    start_xvfb "${display_size}x24"
+    "$3" --inspector --scale 1 >"$work/stdout" 2>"$work/stderr" &
+    program_pid=$!
+    name=$(basename "$3")
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name "^$name: " | head -n1)
+    inspector=$(timeout 20 xdotool search --sync --onlyvisible --name "^$name inspector\$" | head -n1)
+    [ -n "$window" ] && [ -n "$inspector" ] || fail "$name --scale 1: no windows; $(cat "$work/stderr")"
+    geometry_of main "$window"
+    geometry_of view "$inspector"
+    where="${main_WIDTH}x$main_HEIGHT+$main_X+$main_Y and ${view_WIDTH}x$view_HEIGHT+$view_X+$view_Y"
+    [ "$main_WIDTH" -eq 1024 ] && [ "$view_X" -ge $((main_X + main_WIDTH)) ] && [ "$view_WIDTH" -eq 360 ] ||
+        fail "$name --scale 1 on $display_size: $where"
+    # the part on the display, laid out for its whole size
+    seen="$((width - view_X))x$view_HEIGHT"
+    "$3" --headless --inspector-png "$work/expected.png" --inspector-size "${view_WIDTH}x$view_HEIGHT" ||
+        fail "a headless run at ${view_WIDTH}x$view_HEIGHT failed"
+    convert "$work/expected.png" -crop "$seen+0+0" +repage "$work/expected-seen.png"
+    differing=""
+    for _ in $(seq 100); do
+        import -window root -crop "$seen+$view_X+$view_Y" "$work/root.png" 2>/dev/null &&
+            convert "$work/root.png" +repage "$work/shown.png" &&
+            differing=$(compare -metric AE "$work/shown.png" "$work/expected-seen.png" /dev/null 2>&1)
+        [ "$differing" = 0 ] && break
+        sleep 0.2
+    done
+    [ "$differing" = 0 ] || fail "$name --scale 1: the inspector's part on the display differs in ${differing:-all} pixels"
+    "$close_window" "$window" || fail "could not ask the window to close"
+    wait_for_exit
+fi
 echo "ok: $display_size"

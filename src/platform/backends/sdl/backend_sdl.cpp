@@ -610,12 +610,13 @@ void sdl_set_title(const char* title) {
 
 // The inspector's window, its picture's size, to the right of the screen's.
 // Where the display is too narrow for that, the inspector takes the room
-// left beside the screen, down to the least it shares the display with, and
-// the height the display has: the core lays the picture out again for that
-// size. The
+// left beside the screen (the default scale leaves it the least it shares
+// the display with), down to the least it lays out, and the height the
+// display has: the core lays the picture out again for that size. The
 // screen's window moves left as far as the two need to be seen whole side
-// by side, but no further than the display's edge; then the inspector goes
-// as far right as lets it be seen whole. Where the inspector is taller than
+// by side, but no further than the display's edge. The inspector never
+// covers it: where not even its least fits (a --scale that leaves no room),
+// it goes on past the display's edge. Where the inspector is taller than
 // the room below the screen's top, both move up as far as it needs, tops
 // level. False when the window would not open; *resized when it opened at
 // another size than the picture's.
@@ -631,7 +632,7 @@ bool open_view(const RgbImage& view, bool* resized) {
                            std::max(SDL_GetWindowDisplayIndex(win.window), 0), &usable) == 0) {
         const ViewSizes& sizes = win.view_sizes;
         view_width =
-            std::clamp(usable.w - width, std::min(sizes.shared_width, view.width), view.width);
+            std::clamp(usable.w - width, std::min(sizes.least_width, view.width), view.width);
         view_height = std::clamp(usable.h, std::min(sizes.least_height, view.height), view.height);
         const int right = usable.x + usable.w, bottom = usable.y + usable.h;
         const int moved_x =
@@ -641,7 +642,7 @@ bool open_view(const RgbImage& view, bool* resized) {
             x = moved_x;
             y = moved_y;
             SDL_SetWindowPosition(win.window, x, y);
-            left = std::max(usable.x, std::min(x + width, right - view_width));
+            left = x + width;
         }
     }
     win.view =
