@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "words.h"
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
@@ -61,7 +63,7 @@ namespace {
 
 // Each part's numbers in two halves: the point, then its modulus and angle.
 struct Legend {
-    char point[3][48];
+    char point[3][64];
     char size[3][64];
 };
 
@@ -73,7 +75,9 @@ Legend legend_of(const StepParts& s) {
     std::snprintf(l.point[1], sizeof l.point[1], "z_n^2  %+.6f %+.6fi", s.square_re, s.square_im);
     std::snprintf(l.size[1], sizeof l.size[1], "|z_n|^2 %.6f  2 arg %8.3f deg", modulus * modulus,
                   2 * theta);
-    std::snprintf(l.point[2], sizeof l.point[2], "+ c    %+.6f %+.6fi", s.c_re, s.c_im);
+    // c as the title writes it
+    std::snprintf(l.point[2], sizeof l.point[2], "+ c    %-20s",
+                  words_complex(s.c_re, s.c_im).c_str());
     std::snprintf(l.size[2], sizeof l.size[2], "z_(n+1) %+.6f %+.6fi", s.next_re, s.next_im);
     return l;
 }
