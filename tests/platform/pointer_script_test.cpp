@@ -321,4 +321,30 @@ TEST_F(PointerQueue, ATypedCKeepsItsTurnAmongTheClicks) {
     EXPECT_EQ(queue.pointer_actions, 0);
 }
 
+// A drag over the inspector's plane types c at every move: a drag faster
+// than the program leaves the latest c only, as a move does, but a c typed
+// otherwise (the page's field, a press on the plane) keeps its turn.
+TEST_F(PointerQueue, ACTypedByADragReplacesTheOneWaitingLast) {
+    auto typed = [](double re, bool dragged) {
+        Input input;
+        input.kind = InputKind::set_c;
+        input.re = re;
+        input.steps = dragged;
+        input_queue_push(queue, input);
+    };
+    typed(1, false);
+    typed(2, true);
+    typed(3, true);
+    typed(4, false);
+    typed(5, true);
+    move(6, 6); // a move of the screen's pointer between them parts them
+    typed(7, true);
+    typed(8, true);
+    std::vector<double> taken;
+    Input action;
+    while (input_queue_take_pointer(queue, &action))
+        taken.push_back(action.kind == InputKind::set_c ? action.re : -action.x);
+    EXPECT_EQ(taken, std::vector<double>({1, 3, 4, 5, -6, 8}));
+}
+
 } // namespace
