@@ -349,6 +349,27 @@ TEST_F(InspectorTest, TheParameterPlaneStartsOnTheScreensFrameZoomsAboutCAndFoll
     EXPECT_LT(inspector_read(in).plane_width, 1.5e-13 * std::sqrt(2));
 }
 
+TEST_F(InspectorTest, ThePlaneMarksTheCentreOfCsComponent) {
+    // c in the bulb of period 2, its centre -1 some 20 pixels left; off the
+    // set, no centre and no mark
+    const PlotMapping vga{155, 319, 233, 155, 0, 0, 639, 467};
+    const uint32_t centre_colour = 0xffd24a;
+    for (const double im : {0.1, 0.9}) {
+        SCOPED_TRACE(im);
+        inspector_feed(in, OrbitSample{1, 0, -0.9, im, -0.9, im, 0, 0, false, &vga});
+        feed_orbit(in, 1, -0.9, im, 2000, 2.5);
+        inspector_settle(in);
+        const JuliaImage& plane = in.plane.image;
+        const int x = in.layout.plane.x + static_cast<int>((-1 - plane.left) / plane.step),
+                  y = in.layout.plane.y + static_cast<int>(plane.top / plane.step);
+        int marked = 0;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) marked += pixel(x + dx, y + dy) == centre_colour;
+        EXPECT_EQ(inspector_read(in).centre_known, im < 0.5);
+        EXPECT_EQ(marked, im < 0.5 ? 44 : 0);
+    }
+}
+
 TEST_F(InspectorTest, ThePlaneWritesThePeriodOfCsComponentBesideIt) {
     const PlotMapping vga{155, 319, 233, 155, 0, 0, 639, 467};
     struct Case {
