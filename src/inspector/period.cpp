@@ -279,7 +279,7 @@ bool cycle_newton(double c_re, double c_im, uint64_t p, CyclePoint* point, doubl
 }
 
 void cycle_name(Cycle* cycle, CyclePoint near, double c_re, double c_im) {
-    if (cycle->kind != CycleKind::indifferent) return;
+    if (cycle->kind != CycleKind::indifferent || cycle->period > cycle_name_max_period) return;
     for (uint64_t p = 1; p <= cycle->period; ++p) {
         if (cycle->period % p) continue;
         const uint64_t q = cycle->period / p;

@@ -111,7 +111,10 @@ bool cycle_estimate(const CyclePoint* points, int count, uint64_t steps, Cycle* 
 // method on f^p(z) - z, onto a p-cycle whose multiplier lies within the
 // cycle's uncertainty of a primitive q-th root of unity becomes that p-cycle,
 // parabolic with rotation number r / q (q = 1: the cycle itself, multiplier
-// 1). The smallest such p is taken; any other cycle stays as it is.
+// 1). The smallest such p is taken; any other cycle stays as it is, as does
+// one longer than cycle_name_max_period, whose divisors would cost Newton's
+// method too much at every reading.
+constexpr uint64_t cycle_name_max_period = 1024;
 void cycle_name(Cycle* cycle, CyclePoint near, double c_re, double c_im);
 
 // Newton's method on f^p(z) - z, f(z) = z^2 + c, from *z: true with *z a
