@@ -21,7 +21,7 @@ constexpr struct itimerspec finish_within = {{0, 50000000}, {1, 0}};
 // Aimed at the program's own thread, which alone writes outputs: a signal
 // to the process could go to a library's thread and cut nothing short.
 timer_t deadline;
-bool deadline_made = false;
+volatile sig_atomic_t deadline_made = 0;
 
 void make_deadline(void) {
 #if defined(__GLIBC__) && defined(SIGEV_THREAD_ID)
@@ -29,7 +29,7 @@ void make_deadline(void) {
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = SIGALRM;
     event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
-    deadline_made = timer_create(CLOCK_MONOTONIC, &event, &deadline) == 0;
+    deadline_made = timer_create(CLOCK_MONOTONIC, &event, &deadline) == 0 ? 1 : 0;
 #endif
 }
 
@@ -70,6 +70,11 @@ void streams_ignore_sigpipe(void) { std::signal(SIGPIPE, SIG_IGN); }
 void streams_ignore_sigxfsz(void) { std::signal(SIGXFSZ, SIG_IGN); }
 
 void signals_catch(void) {
+    struct sigaction cut = {};
+    cut.sa_handler = on_deadline; // no SA_RESTART: the blocked call returns EINTR
+    sigemptyset(&cut.sa_mask);
+    sigaction(SIGALRM, &cut, nullptr);
+    if (!deadline_made) make_deadline();
     struct sigaction action = {};
     action.sa_handler = on_stopping_signal;
     // No SA_RESTART: an open or a write blocked on a FIFO that no one opens
@@ -84,9 +89,4 @@ void signals_catch(void) {
         if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
         sigaction(number, &action, nullptr);
     }
-    struct sigaction cut = {};
-    cut.sa_handler = on_deadline; // no SA_RESTART: the blocked call returns EINTR
-    sigemptyset(&cut.sa_mask);
-    sigaction(SIGALRM, &cut, nullptr);
-    if (!deadline_made) make_deadline();
 }

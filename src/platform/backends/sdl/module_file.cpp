@@ -50,9 +50,9 @@ bool read_whole(const std::string& path, std::vector<char>* bytes, std::string* 
     return ok;
 }
 
-// A table of count entries of size bytes at offset lies within the file.
-bool inside(uint64_t offset, uint64_t count, uint64_t size, uint64_t file_size) {
-    return offset <= file_size && count <= (file_size - offset) / (size ? size : 1);
+// length bytes at offset lie within the file.
+bool inside(uint64_t offset, uint64_t length, uint64_t file_size) {
+    return offset <= file_size && length <= file_size - offset;
 }
 
 bool whole_elf(const std::vector<char>& bytes, std::string* error) {
@@ -74,12 +74,12 @@ bool whole_elf(const std::vector<char>& bytes, std::string* error) {
         return false;
     }
     const uint64_t size = bytes.size();
-    bool whole = inside(header.e_phoff, header.e_phnum, header.e_phentsize, size) &&
-                 inside(header.e_shoff, header.e_shnum, header.e_shentsize, size);
+    bool whole = inside(header.e_phoff, uint64_t{header.e_phnum} * header.e_phentsize, size) &&
+                 inside(header.e_shoff, uint64_t{header.e_shnum} * header.e_shentsize, size);
     for (int i = 0; whole && i < header.e_phnum; ++i) {
         ElfW(Phdr) segment;
         std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof segment, sizeof segment);
-        if (segment.p_type == PT_LOAD) whole = inside(segment.p_offset, 1, segment.p_filesz, size);
+        if (segment.p_type == PT_LOAD) whole = inside(segment.p_offset, segment.p_filesz, size);
     }
     if (!whole) *error = "damaged (cut short at " + std::to_string(size) + " bytes)";
     return whole;
