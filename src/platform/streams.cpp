@@ -12,6 +12,7 @@ volatile sig_atomic_t first_signal = 0;
 
 namespace {
 
+#if defined(__GLIBC__) && defined(SIGEV_THREAD_ID)
 // After the first signal the run has this long to finish its outputs; then
 // the deadline's signal cuts short a write that blocks (into a stalled pipe),
 // and again every 50 ms after, for a write that blocks later. A cut write
@@ -24,14 +25,22 @@ timer_t deadline;
 volatile sig_atomic_t deadline_made = 0;
 
 void make_deadline(void) {
-#if defined(__GLIBC__) && defined(SIGEV_THREAD_ID)
+    if (deadline_made) return;
     struct sigevent event = {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = SIGALRM;
     event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
     deadline_made = timer_create(CLOCK_MONOTONIC, &event, &deadline) == 0 ? 1 : 0;
-#endif
 }
+
+void arm_deadline(void) {
+    if (deadline_made) timer_settime(deadline, 0, &finish_within, nullptr); // async-signal-safe
+}
+#else
+// No per-thread timers (the browser, where no signal comes): no deadline.
+void make_deadline(void) {}
+void arm_deadline(void) {}
+#endif
 
 void on_deadline(int) {}
 
@@ -41,7 +50,7 @@ void on_stopping_signal(int number) {
         _exit(128 + number);
     }
     first_signal = number;
-    if (deadline_made) timer_settime(deadline, 0, &finish_within, nullptr); // async-signal-safe
+    arm_deadline();
 }
 
 } // namespace
@@ -74,7 +83,7 @@ void signals_catch(void) {
     cut.sa_handler = on_deadline; // no SA_RESTART: the blocked call returns EINTR
     sigemptyset(&cut.sa_mask);
     sigaction(SIGALRM, &cut, nullptr);
-    if (!deadline_made) make_deadline();
+    make_deadline();
     struct sigaction action = {};
     action.sa_handler = on_stopping_signal;
     // No SA_RESTART: an open or a write blocked on a FIFO that no one opens
