@@ -28,6 +28,9 @@ need() {
 # (1280x1024x24 unless given), and points DISPLAY at it.
 start_xvfb() {
     need Xvfb xdotool
+    # Emptied here, not by the background job's redirection, which may come
+    # after the loop below has read a number an earlier server left in it.
+    : >"$work/display"
     Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
