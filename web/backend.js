@@ -74,17 +74,25 @@ Module.velmiran = (() => {
 
   const pointerKinds = { pointerdown: 0, pointermove: 1, pointerup: 2 };
 
+  // A pointer's place on the screen, as the program's pointer input.
+  function pointerAt(kind, clientX, clientY) {
+    const box = canvas.getBoundingClientRect();
+    return Module._velmiran_pointer(kind, clientX - box.left, clientY - box.top, box.width,
+      box.height);
+  }
+
+  // The mouse and the pen; touch is the page's, which tells a tap and a held
+  // drag from a swipe that scrolls (pointer()).
   function onPointer(event) {
+    if (event.pointerType === 'touch') return;
     if (event.type === 'pointerdown') {
       startAudio();
-      canvas.focus();
+      canvas.focus({ preventScroll: true });
       canvas.setPointerCapture(event.pointerId);
     }
     if (event.type === 'pointermove' && !(event.buttons & 1)) return;
     if (event.button > 0) return;
-    const box = canvas.getBoundingClientRect();
-    if (Module._velmiran_pointer(pointerKinds[event.type], event.clientX - box.left,
-      event.clientY - box.top, box.width, box.height)) {
+    if (pointerAt(pointerKinds[event.type], event.clientX, event.clientY)) {
       event.preventDefault();
       wakeProgram();
     }
@@ -353,6 +361,10 @@ Module.velmiran = (() => {
         return taken;
       });
     },
+    // A touch the page has taken as the program's: kind 0 down, 1 move, 2 up.
+    pointer(kind, clientX, clientY) {
+      deliver(() => pointerAt(kind, clientX, clientY));
+    },
     setC(re, im) {
       deliver(() => Module._velmiran_set_c(re, im));
     },
@@ -370,7 +382,7 @@ Module.velmiran = (() => {
       document.title = title;
       if (soundWanted) Module._velmiran_sound_on(1);
       listen(true);
-      canvas.focus();
+      canvas.focus({ preventScroll: true });
       return true;
     },
 

@@ -1,15 +1,16 @@
-// The page around the program: the canvas sized to whole device pixels, the
+// The page around the program: the screen as large as the window allows, the
 // inspector beside or below it, the controls that press the program's keys,
-// the state shown as text and kept in the address, the orbit's sound,
-// recording, saving the screen, and starting again.
+// touch told apart from scrolling, the state shown as text and kept in the
+// address with its moments to go back to, the orbit's sound, recording,
+// saving the screen, and starting again.
 (() => {
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
   const view = $('inspector');
   const inspectorOn = $('inspector-on');
-  const zoom = $('zoom');
-  const enlarge = $('enlarge');
+  const viewBox = $('view-box');
   const soundOn = $('sound-on');
+  const stage = $('stage');
   const frame = $('frame');
   const message = $('message');
   const restart = $('restart');
@@ -112,23 +113,23 @@
   function programState() {
     if (!program || !stateBuffer || page.status !== null) return null;
     program._velmiran_page_state(stateBuffer);
-    const d = program.HEAPF64.subarray(stateBuffer >> 3, (stateBuffer >> 3) + 9);
+    const d = program.HEAPF64.subarray(stateBuffer >> 3, (stateBuffer >> 3) + 10);
     let cycle = '';
-    if (!view.hidden) {
-      program._velmiran_page_cycle(stateBuffer + 72, 160);
-      const bytes = program.HEAPU8.subarray(stateBuffer + 72, stateBuffer + 72 + 160);
+    if (!viewBox.hidden) {
+      program._velmiran_page_cycle(stateBuffer + 80, 160);
+      const bytes = program.HEAPU8.subarray(stateBuffer + 80, stateBuffer + 80 + 160);
       cycle = String.fromCharCode(...bytes.subarray(0, bytes.indexOf(0)));
     }
     return { re: d[0], im: d[1], step: d[2], n: d[3], escape: d[4], automatic: d[5] === 1,
-      lines: d[6] === 1, pace: d[7], replaying: d[8] === 1, cycle,
-      zoom: view.hidden ? 0 : program._velmiran_page_zoom() };
+      lines: d[6] === 1, pace: d[7], replaying: d[8] === 1, paused: d[9] === 1, cycle,
+      zoom: viewBox.hidden ? 0 : program._velmiran_page_zoom() };
   }
 
   // The address of a state; "," stays as it is, every value is a number.
   function stateSearch(s) {
     const parts = [];
     if (!svgaBuild && adapter.value !== 'vga') parts.push('adapter=' + adapter.value);
-    if (!view.hidden) parts.push('inspector');
+    if (!viewBox.hidden) parts.push('inspector');
     if (s.zoom) parts.push('zoom=' + s.zoom);
     if (soundOn.checked) parts.push('sound');
     parts.push(`c=${numberWritten(s.re)},${numberWritten(s.im)}`, `st=${Math.round(Math.log2(s.step))}`);
@@ -139,19 +140,20 @@
     return '?' + parts.join('&');
   }
 
-  // ---- Fitting the pictures: whole device pixels where they fit.
+  // ---- Fitting the pictures: the screen as large as the window allows.
 
-  // The CSS width at which pixels show as a whole number of device pixels
-  // each, the largest within fitted. Where that would leave the picture
-  // smaller than least of the room (one device pixel a pixel on a phone), it
-  // fills the room instead, still sampled nearest while no pixel shrinks below
-  // a device pixel, which drops none. Smooth: it must shrink.
-  function screenSize(fitted, pixels, least) {
+  const besideLeast = 300; // the narrowest column the controls take beside the screen
+  const viewLeast = { width: 480, height: 640 }; // the inspector's smallest picture
+
+  // The CSS width of a screen `pixels` wide shown in `fitted` CSS pixels:
+  // whole device pixels a pixel where that comes to 90 % of fitted, else
+  // fitted, smoothed.
+  function screenSize(fitted, pixels) {
     const ratio = window.devicePixelRatio || 1;
     const times = Math.floor((fitted * ratio + 0.01) / pixels);
     const whole = times * pixels / ratio;
-    if (times >= 1 && whole >= fitted * least) return { width: whole, smooth: false };
-    return { width: fitted, smooth: fitted * ratio < pixels };
+    if (times >= 1 && whole >= 0.9 * fitted) return { width: whole, smooth: false };
+    return { width: Math.floor(fitted), smooth: true };
   }
 
   function place(element, width, height, smooth) {
@@ -160,66 +162,68 @@
     element.classList.toggle('smooth', smooth);
   }
 
-  const portrait = () => window.innerHeight > window.innerWidth;
-
-  // The room for the pictures: the window less the status and the controls,
-  // but never so little that a phone's screen shrinks to nothing. In portrait
-  // the screen and the inspector below it take the whole width, as does a
-  // narrow screen alone, and the page scrolls.
-  function room() {
-    const width = frame.clientWidth || window.innerWidth;
-    if (portrait() && (width < 600 || !view.hidden)) return { width, height: 1e6 };
-    const others = $('status').offsetHeight + $('controls').offsetHeight + message.offsetHeight + 16;
-    return { width, height: Math.max(window.innerHeight - others, window.innerHeight * 0.45, 180) };
+  // The height the status and the orbit's controls take in a stage `width`
+  // CSS pixels wide, the screen above them; the other controls may be a
+  // scroll away. It stays while the program runs: the status's lines are
+  // fixed, nothing appears or goes.
+  function panelHeight(width) {
+    stage.style.width = width + 'px';
+    stage.classList.remove('beside');
+    const top = $('panel').getBoundingClientRect().top;
+    return $('controls').firstElementChild.getBoundingClientRect().bottom - top + 8;
   }
 
-  // Enlarged, the inspector goes below the screen up to its own size in CSS
-  // pixels, in whole device pixels where it can, and never taller than most
-  // of the window: touch and the wheel on it are its own, so some of the page
-  // must stay in view to scroll by.
-  function enlargedWidth() {
-    const aspect = view.width / view.height;
-    const fitted = Math.min(view.width, window.innerHeight * 0.8 * aspect);
-    return screenSize(fitted, view.width, 0);
+  // The screen's width in a stage: above the controls, or beside them where
+  // that makes it a tenth larger or more.
+  function screenRoom(width, height) {
+    const above = Math.min(width, (height - panelHeight(width)) * 4 / 3);
+    const beside = Math.min(width - besideLeast, height * 4 / 3);
+    return beside >= 1.1 * above ? { width: beside, beside: true } : { width: above, beside: false };
   }
 
-  // Every screen mode filled a 4:3 monitor. The inspector goes beside the
-  // screen at its height, or below it at its width, whichever leaves the
-  // screen larger; the screen then snaps to whole device pixels, smoothed only
-  // where it must shrink below one, and the inspector follows its edge.
-  // Stacked in portrait, a whole size must come close to the full width.
-  function fit() {
-    const { width, height } = room();
-    const enlarged = !view.hidden && enlarge.getAttribute('aria-pressed') === 'true';
-    frame.classList.toggle('enlarged', enlarged);
-    let screenWidth;
-    let beside = !enlarged;
-    const aspect = view.width / view.height;
-    if (view.hidden || enlarged) {
-      screenWidth = Math.min(width, height * 4 / 3);
-    } else {
-      const besideHeight = Math.min(height, width / (4 / 3 + aspect));
-      const belowWidth = Math.min(width, height / (3 / 4 + 1 / aspect));
-      beside = besideHeight * 4 / 3 >= belowWidth;
-      screenWidth = beside ? besideHeight * 4 / 3 : belowWidth;
-    }
-    const stacked = !view.hidden && !beside && portrait();
-    const size = screenSize(screenWidth, canvas.width, stacked ? 0.9 : 2 / 3);
-    const shown = Math.floor(size.width);
-    const shownHeight = Math.floor(shown * 3 / 4);
-    place(canvas, shown, shownHeight, size.smooth);
-    frame.style.flexDirection = view.hidden ? '' : beside ? 'row' : 'column';
-    if (view.hidden) return;
-    if (enlarged) {
-      // unrounded: a whole number of device pixels need not be of CSS pixels
-      const large = enlargedWidth();
-      place(view, large.width, large.width / aspect, large.smooth);
-      return;
-    }
-    const viewWidth = beside ? Math.floor(shownHeight * aspect) : shown;
-    const viewHeight = beside ? shownHeight : Math.floor(shown / aspect);
+  // The inspector's picture in CSS pixels, one CSS pixel a pixel so that its
+  // text reads at its own size: a column of the window's height beside the
+  // stage, or below everything at the window's width, tall enough for its
+  // one-column form. Never smaller than the inspector's least.
+  function viewRoom(width, height, beside) {
+    const wanted = beside || width >= height ? { width, height } : { width, height: 2 * width + 440 };
+    return { width: Math.max(viewLeast.width, Math.floor(wanted.width)),
+      height: Math.max(viewLeast.height, Math.floor(wanted.height)) };
+  }
+
+  // The inspector's canvas shown in a room of CSS pixels: its picture as the
+  // program draws it, scaled into the room in its own proportions.
+  function showViewIn(roomSize) {
+    const scale = Math.min(roomSize.width / view.width, roomSize.height / view.height);
     const ratio = window.devicePixelRatio || 1;
-    place(view, viewWidth, viewHeight, viewWidth * ratio < view.width);
+    place(view, view.width * scale, view.height * scale, view.width * scale * ratio < view.width);
+  }
+
+  // The screen beside or above the controls; with the inspector open, its
+  // column beside them where the screen keeps seven tenths of its size
+  // without it, else the inspector below everything.
+  function fit() {
+    const width = document.documentElement.clientWidth || window.innerWidth;
+    const height = window.innerHeight;
+    let stageWidth = width;
+    let screen = screenRoom(width, height);
+    let viewBeside = false;
+    if (!viewBox.hidden && width - viewLeast.width >= besideLeast) {
+      const narrowed = screenRoom(width - viewLeast.width, height);
+      viewBeside = narrowed.width >= 0.7 * screen.width;
+      if (viewBeside) {
+        screen = narrowed;
+        stageWidth = width - viewLeast.width;
+      }
+    }
+    if (!viewBeside) panelHeight(width);
+    stage.style.width = viewBeside ? stageWidth + 'px' : '';
+    stage.classList.toggle('beside', screen.beside);
+    const size = screenSize(screen.width, canvas.width);
+    place(canvas, size.width, size.width * 3 / 4, size.smooth);
+    if (viewBox.hidden) return;
+    (viewBeside ? $('layout') : $('below')).append(viewBox);
+    showViewIn(viewRoom(viewBeside ? width - stageWidth : width, height, viewBeside));
   }
   window.addEventListener('resize', fit);
 
@@ -234,48 +238,90 @@
     return String(v).replace('-', '−');
   }
 
-  function showState(s) {
-    const sign = s.im < 0 || Object.is(s.im, -0) ? '−' : '+';
-    const items = [
-      `c = ${numberText(s.re)} ${sign} ${numberText(Math.abs(s.im))}i`,
-      `step 2^${numberText(Math.round(Math.log2(s.step)))} = ${s.step}`,
-      `n = ${s.n}`,
-      s.escape ? `left the plot at step ${s.escape}` : '',
-      s.automatic ? `automatic, ${s.pace ? s.pace + ' steps/s' : 'full speed'}` : 'manual',
-      s.lines ? 'lines' : 'points',
-      s.cycle,
-      s.replaying && replayTo ? `replaying to step ${replayTo}: any key stops` : '',
-    ].filter(Boolean);
-    const text = items.join(' · ');
-    if (readout.dataset.text !== text) {
-      readout.dataset.text = text;
-      readout.replaceChildren();
-      items.forEach((item, i) => {
-        const span = document.createElement('span');
-        span.textContent = item;
-        if (i > 0) readout.append(' · ');
-        readout.append(span);
+  function cText(re, im) {
+    const sign = im < 0 || Object.is(im, -0) ? '−' : '+';
+    return `${numberText(re)} ${sign} ${numberText(Math.abs(im))}i`;
+  }
+
+  const paceText = (rate) => rate ? `${rate} step${rate === 1 ? '' : 's'}/s` : 'full speed';
+
+  // The readout in two lines of two halves each (four lines on a narrow
+  // screen), each cut short where it is too long: nothing below it moves.
+  function readoutLines(s) {
+    const join = (items) => items.filter(Boolean).join(' · ');
+    return [
+      [`c = ${cText(s.re, s.im)}`,
+        join([`step 2^${numberText(Math.round(Math.log2(s.step)))} = ${s.step}`, `n = ${s.n}`])],
+      [join([s.escape ? `left the plot at step ${s.escape}` : '',
+        s.automatic ? `automatic, ${paceText(s.pace)}${s.paused ? ', paused' : ''}` : 'manual',
+        s.lines ? 'lines' : 'points']),
+      join([s.cycle, s.replaying && replayTo ? `replaying to step ${replayTo}: any key stops` : ''])],
+    ];
+  }
+
+  function showReadout(lines) {
+    const text = lines.flat().join('|');
+    if (readout.dataset.text === text) return;
+    readout.dataset.text = text;
+    readout.replaceChildren(...lines.map((halves, i) => {
+      const line = document.createElement('div');
+      line.className = 'line';
+      if (i > 0) line.append(breakText());
+      halves.forEach((half, k) => {
+        if (k > 0 && half) line.append(breakText());
+        const part = document.createElement('span');
+        part.className = 'half';
+        part.textContent = half;
+        part.title = half;
+        line.append(part);
       });
-    }
+      return line;
+    }));
+  }
+
+  // The items' separator as text, for the page's text and its readers; the
+  // lines show it by their places.
+  function breakText() {
+    const gap = document.createElement('span');
+    gap.className = 'break';
+    gap.textContent = ' · ';
+    return gap;
+  }
+
+  function showState(s) {
+    showReadout(readoutLines(s));
     // Announced: an escape, a cycle found and a change of mode, not every step.
     if (shownState && !s.replaying) {
       const period = (state) => /period (\d+)/.exec(state.cycle)?.[1];
       if (s.escape && s.escape !== shownState.escape)
-        announce.textContent = `The orbit left the plot area at step ${s.escape}.`;
+        announceText(`The orbit left the plot area at step ${s.escape}.`);
       else if (period(s) && period(s) !== period(shownState))
-        announce.textContent = `A cycle is found: ${s.cycle.replace(/^cycle: /, '')}.`;
+        announceText(`A cycle is found: ${s.cycle.replace(/^cycle: /, '')}.`);
       else if (s.automatic !== shownState.automatic)
-        announce.textContent = s.automatic ? 'Automatic mode.' : 'Manual mode.';
+        announceText(s.automatic ? 'Automatic mode.' : 'Manual mode.');
     }
     shownState = s;
     // The c field shows c, to edit, unless it is being edited.
-    if (!$('c-form').contains(document.activeElement) && !s.replaying) {
-      $('c-re').value = String(s.re);
-      $('c-im').value = String(s.im);
-    }
+    if (!$('c-form').contains(document.activeElement) && !s.replaying) cField.value = cText(s.re, s.im);
     $('mode').setAttribute('aria-pressed', String(s.automatic));
     $('trail').setAttribute('aria-pressed', String(!s.lines));
+    showPause(s);
     showPace(s.pace);
+  }
+
+  function announceText(text) {
+    announce.textContent = text;
+    announce.title = text;
+  }
+
+  // Pause is the key that pauses automatic mode (Space), and Resume the key
+  // that ends the pause; in manual mode there is nothing to pause.
+  function showPause(s) {
+    const pause = $('pause');
+    pause.disabled = !s.automatic;
+    pause.textContent = s.paused ? 'Resume' : 'Pause';
+    pause.setAttribute('aria-label', s.paused ? 'Resume automatic stepping (Space)' :
+      'Pause automatic stepping (Space)');
   }
 
   // A few times a second: the status, the controls, and the address, which
@@ -288,23 +334,73 @@
     if (s.replaying) return;
     const search = stateSearch(s);
     if (search !== lastSearch) {
+      keepMoment(s, search);
       lastSearch = search;
-      history.replaceState(null, '', search);
+      history.replaceState(history.state, '', search);
     }
   }
   setInterval(follow, 250);
+
+  // ---- Moments to go back to: before each change of c, the step, the mode
+  // or the trail, and before the counter goes back. Each is an entry of the
+  // address's history, so Back brings one back as Undo does.
+
+  const undoDepth = 32;
+  let followed = null; // the state the address last showed
+  let newestMoment = 0;
+
+  const momentAt = () => history.state?.velmiranMoment ?? 0;
+
+  function isNewMoment(before, now) {
+    return before.re !== now.re || before.im !== now.im || before.step !== now.step ||
+      before.automatic !== now.automatic || before.lines !== now.lines || now.n < before.n;
+  }
+
+  function keepMoment(s, search) {
+    if (followed && lastSearch && isNewMoment(followed, s)) {
+      newestMoment = momentAt() + 1;
+      history.pushState({ velmiranMoment: newestMoment }, '', search);
+    }
+    followed = s;
+    showUndo();
+  }
+
+  function showUndo() {
+    const at = momentAt();
+    $('undo').disabled = !(at > 0 && at > newestMoment - undoDepth);
+  }
+
+  $('undo').addEventListener('click', () => {
+    if (!$('undo').disabled) history.back();
+  });
+
+  // Back (Undo, or the browser's) to a moment: the program starts again there.
+  window.addEventListener('popstate', () => {
+    const wanted = readAddress(location.search).wanted;
+    lastSearch = location.search;
+    followed = null;
+    showUndo();
+    if (!program || page.status !== null) run(wanted);
+    else {
+      startAgainWith = wanted;
+      program.velmiran.end();
+    }
+  });
 
   // ---- The controls: each presses the key the keyboard would.
 
   const keyEvents = {
     s: ['s', 'KeyS'], a: ['a', 'KeyA'], r: ['r', 'KeyR'], l: ['l', 'KeyL'], '/': ['/', 'Slash'],
-    '*': ['*', 'Digit8', true], Up: ['ArrowUp', 'ArrowUp'], Down: ['ArrowDown', 'ArrowDown'],
-    Left: ['ArrowLeft', 'ArrowLeft'], Right: ['ArrowRight', 'ArrowRight'],
+    '*': ['*', 'Digit8', true], ' ': [' ', 'Space'], Up: ['ArrowUp', 'ArrowUp'],
+    Down: ['ArrowDown', 'ArrowDown'], Left: ['ArrowLeft', 'ArrowLeft'],
+    Right: ['ArrowRight', 'ArrowRight'],
   };
 
   function press(name) {
     if (program && page.status === null) program.velmiran.press(...keyEvents[name]);
   }
+
+  const focusScreen = () => canvas.focus({ preventScroll: true });
 
   // A held arrow repeats as a held key does: after half a second, thirty a second.
   function holdToRepeat(button, name) {
@@ -344,7 +440,7 @@
   const pace = $('pace');
   const ladder = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 0];
   function showPace(rate) {
-    $('pace-shown').textContent = rate ? `${rate} step${rate === 1 ? '' : 's'}/s` : 'full speed';
+    $('pace-shown').textContent = paceText(rate);
     if (document.activeElement !== pace) {
       const rung = ladder.findIndex((r) => rate && r >= rate);
       pace.value = rung >= 0 ? rung : ladder.length - 1;
@@ -357,17 +453,147 @@
     showPace(rate);
   });
 
-  // c typed exactly, as the key script's c:RE,IM.
+  // ---- c typed exactly, as the key script's c:RE,IM.
+
+  const cField = $('c-field');
+  const cError = $('c-error');
+
+  // c as people write it, the page's own way among them: "−0.75 + 0.1i",
+  // "-0.75, 0.1", "-0.75 0.1", and with a decimal comma where no comma
+  // separates: "-0,75; 0,1", "−0,75 + 0,1i". Null when it is none of these.
+  function parseC(text) {
+    const t = text.replace(/[\u2212\u2013\uFE63\uFF0D]/g, '-').trim().replace(/^c\s*=\s*/i, '');
+    const number = (part) => {
+      const p = part.replace(/\s+/g, '');
+      return decimal.test(p) && Number.isFinite(Number(p)) ? Number(p) : null;
+    };
+    let parts;
+    if (/i$/i.test(t)) {
+      // split before the last sign that is not the first nor an exponent's
+      const body = t.slice(0, -1).replace(/,/g, '.');
+      let at = -1;
+      for (const found of body.matchAll(/[-+]/g))
+        if (found.index > 0 && !/e/i.test(body[found.index - 1])) at = found.index;
+      const im = (at > 0 ? body.slice(at) : body).replace(/\s+/g, '');
+      parts = [at > 0 ? body.slice(0, at) : '0', /^[-+]?$/.test(im) ? im + '1' : im];
+    } else if (t.includes(';')) {
+      parts = t.split(';').map((part) => part.replace(',', '.'));
+    } else {
+      parts = t.split(t.includes(',') ? ',' : /\s+/);
+    }
+    if (parts.length !== 2) return null;
+    const [re, im] = parts.map(number);
+    return re === null || im === null ? null : { re, im };
+  }
+
+  function showCError(text) {
+    cError.textContent = text;
+    cField.setAttribute('aria-invalid', String(Boolean(text)));
+    if (text) cError.scrollIntoView({ block: 'nearest' });
+  }
+
   $('c-form').addEventListener('submit', (event) => {
     event.preventDefault();
-    const re = $('c-re').value.trim(), im = $('c-im').value.trim();
-    if (!decimal.test(re) || !decimal.test(im) || !Number.isFinite(Number(re)) ||
-        !Number.isFinite(Number(im))) {
-      message.textContent = 'c takes two decimal numbers, such as −0.75 and 0.1.';
+    const c = parseC(cField.value);
+    if (!c) {
+      showCError('c takes two decimal numbers, as −0.75 + 0.1i or −0.75, 0.1.');
       return;
     }
-    message.textContent = '';
-    if (program && page.status === null) program.velmiran.setC(Number(re), Number(im));
+    showCError('');
+    if (program && page.status === null) program.velmiran.setC(c.re, c.im);
+  });
+  cField.addEventListener('input', () => showCError(''));
+
+  // ---- Touch on the screen: a tap sets c, as a click does; a press held
+  // still for half a second, then dragged, moves it, as does any drag while
+  // Move c is on. Every other swipe is the browser's and scrolls the page,
+  // and a pinch zooms it.
+
+  const holdMs = 500;
+  const stillPx = 10; // how far a finger may wander and still tap or hold
+  const moveC = $('move-c');
+  const cue = $('hold-cue');
+  const touch = { id: null, x: 0, y: 0, timer: 0, held: false, fingers: new Set() };
+
+  function showCue(state, x, y) {
+    cue.className = state;
+    if (!state) return;
+    const box = canvas.getBoundingClientRect();
+    cue.style.left = (x - box.left) + 'px';
+    cue.style.top = (y - box.top) + 'px';
+  }
+
+  function endTouch() {
+    clearTimeout(touch.timer);
+    touch.id = null;
+    touch.held = false;
+    showCue('');
+  }
+
+  function pointTo(kind, x, y) {
+    if (program && page.status === null) program.velmiran.pointer(kind, x, y);
+  }
+
+  function holdTouch() {
+    touch.held = true;
+    showCue('held', touch.x, touch.y);
+    pointTo(0, touch.x, touch.y);
+  }
+
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'touch') return;
+    touch.fingers.add(event.pointerId);
+    if (touch.fingers.size > 1) {
+      if (touch.held) pointTo(2, touch.x, touch.y);
+      endTouch(); // a pinch: the browser's
+      return;
+    }
+    focusScreen();
+    Object.assign(touch, { id: event.pointerId, x: event.clientX, y: event.clientY, held: false });
+    if (moveC.getAttribute('aria-pressed') === 'true') {
+      holdTouch();
+      return;
+    }
+    showCue('holding', touch.x, touch.y);
+    touch.timer = setTimeout(holdTouch, holdMs);
+  });
+
+  canvas.addEventListener('pointermove', (event) => {
+    if (event.pointerId !== touch.id) return;
+    if (touch.held) {
+      touch.x = event.clientX;
+      touch.y = event.clientY;
+      pointTo(1, touch.x, touch.y);
+    } else if (Math.hypot(event.clientX - touch.x, event.clientY - touch.y) > stillPx) {
+      endTouch(); // a swipe
+    }
+  });
+
+  for (const type of ['pointerup', 'pointercancel']) {
+    canvas.addEventListener(type, (event) => {
+      touch.fingers.delete(event.pointerId);
+      if (event.pointerId !== touch.id) return;
+      if (touch.held) pointTo(2, touch.x, touch.y);
+      else if (type === 'pointerup') {
+        pointTo(0, touch.x, touch.y);
+        pointTo(2, touch.x, touch.y);
+      }
+      endTouch();
+    });
+  }
+
+  // Once a drag moves c the page must not scroll under it.
+  canvas.addEventListener('touchmove', (event) => {
+    if (touch.held) event.preventDefault();
+  }, { passive: false });
+  canvas.addEventListener('contextmenu', (event) => {
+    if (touch.id !== null) event.preventDefault();
+  });
+
+  moveC.addEventListener('click', () => {
+    const on = moveC.getAttribute('aria-pressed') !== 'true';
+    moveC.setAttribute('aria-pressed', String(on));
+    canvas.classList.toggle('moving', on);
   });
 
   // ---- Starting again: another adapter or the inspector, with the same state.
@@ -376,7 +602,7 @@
 
   function startAgain(change) {
     const s = programState();
-    const wanted = s ? readAddress(stateSearch(s)).wanted : { ...opened.wanted };
+    const wanted = readAddress(s ? stateSearch(s) : location.search).wanted;
     change(wanted);
     if (!program || page.status !== null) {
       run(wanted);
@@ -403,35 +629,29 @@
       return;
     }
     if (program) program.velmiran.closeView();
-    view.hidden = true;
-    zoom.hidden = true;
-    enlarge.hidden = true;
+    viewBox.hidden = true;
     fit();
     follow();
-    canvas.focus();
+    focusScreen();
   });
   // The inspector takes no pointer but the pinch of its parameter plane,
   // and the keys stay the screen's.
   view.addEventListener('pointerdown', (event) => {
     event.preventDefault();
-    canvas.focus();
-  });
-  enlarge.addEventListener('click', () => {
-    enlarge.setAttribute('aria-pressed', String(enlarge.getAttribute('aria-pressed') !== 'true'));
-    fit();
+    focusScreen();
   });
   // Each button zooms by a factor of 2.
   $('zoom-in').addEventListener('click', () => {
     if (program) program.velmiran.zoomView(2);
-    canvas.focus();
+    focusScreen();
   });
   $('zoom-out').addEventListener('click', () => {
     if (program) program.velmiran.zoomView(-2);
-    canvas.focus();
+    focusScreen();
   });
   $('to-centre').addEventListener('click', () => {
     if (program) program.velmiran.toCentre();
-    canvas.focus();
+    focusScreen();
   });
 
   // The orbit heard, from this tick or the next key or click on, as browsers
@@ -440,8 +660,8 @@
     if (program) program.velmiran.setSound(soundOn.checked);
     follow();
     if (/(^\?|&)sound(&|=|$)/.test(location.search) !== soundOn.checked)
-      history.replaceState(null, '', soundSearch(soundOn.checked));
-    canvas.focus();
+      history.replaceState(history.state, '', soundSearch(soundOn.checked));
+    focusScreen();
   });
 
   // The address with ?sound set or not, when no run tells the state.
@@ -465,33 +685,67 @@
 
   $('save').addEventListener('click', () => {
     canvas.toBlob((blob) => download(blob, document.body.dataset.build + '.png'), 'image/png');
-    canvas.focus();
+    focusScreen();
   });
 
-  // The clipboard where the browser allows it, else a field to copy from.
+  // The clipboard where the browser allows it (a secure context), else the
+  // older copy command, else a field to copy from. A file's link opens only
+  // where the file is.
+  async function copyText(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return true;
+    } catch {
+      const scratch = document.createElement('textarea');
+      scratch.value = text;
+      scratch.setAttribute('readonly', '');
+      scratch.className = 'visually-hidden';
+      document.body.append(scratch);
+      scratch.select();
+      let copied = false;
+      try {
+        copied = document.execCommand('copy');
+      } catch {
+        copied = false;
+      }
+      scratch.remove();
+      focusScreen();
+      return copied;
+    }
+  }
+
   $('copy-link').addEventListener('click', async () => {
     follow();
     const link = $('link');
-    try {
-      await navigator.clipboard.writeText(location.href);
+    const fromFile = location.protocol === 'file:';
+    const where = fromFile ? ' It opens only on this computer: to share it, serve the page ' +
+      '(make web-serve) and copy the link from there.' : '';
+    if (await copyText(location.href)) {
       link.hidden = true;
-      message.textContent = 'The link is copied.';
-    } catch {
-      link.value = location.href;
-      link.hidden = false;
-      link.focus();
-      link.select();
-      message.textContent = 'Copy the link from the field.';
+      message.textContent = 'The link is copied.' + where;
+      return;
     }
+    link.value = location.href;
+    link.hidden = false;
+    link.focus({ preventScroll: true });
+    link.select();
+    message.textContent = 'Copy the link from the field.' + where;
   });
 
   // The screen, and the inspector beside it when open, drawn into one canvas
-  // at each animation frame and recorded by the browser as WebM.
+  // at each animation frame and recorded by the browser as WebM, where it
+  // records WebM.
   const record = $('record');
   let recorder = null;
-  if (typeof MediaRecorder !== 'undefined' && HTMLCanvasElement.prototype.captureStream) {
-    record.hidden = false;
+  const webm = 'video/webm';
+  record.hidden = typeof MediaRecorder === 'undefined' || !HTMLCanvasElement.prototype.captureStream ||
+    (MediaRecorder.isTypeSupported && !MediaRecorder.isTypeSupported(webm));
+
+  function showRecording(on) {
+    record.textContent = on ? 'Stop recording' : 'Record';
+    record.setAttribute('aria-pressed', String(on));
   }
+
   record.addEventListener('click', () => {
     if (recorder) {
       recorder.stop();
@@ -503,7 +757,7 @@
     let drawing = 0;
     const draw = () => {
       const screenHeight = Math.round(canvas.width * 3 / 4);
-      const withView = !view.hidden;
+      const withView = !viewBox.hidden;
       const width = canvas.width + (withView ? Math.round(view.width * screenHeight / view.height) : 0);
       if (film.width !== width || film.height !== screenHeight) {
         film.width = width;
@@ -515,19 +769,32 @@
       drawing = requestAnimationFrame(draw);
     };
     draw();
-    recorder = new MediaRecorder(film.captureStream(30), { mimeType: 'video/webm' });
-    recorder.ondataavailable = (event) => chunks.push(event.data);
-    recorder.onstop = () => {
+    try {
+      recorder = new MediaRecorder(film.captureStream(30), { mimeType: webm });
+      recorder.ondataavailable = (event) => chunks.push(event.data);
+      recorder.onstop = () => {
+        cancelAnimationFrame(drawing);
+        download(new Blob(chunks, { type: webm }), document.body.dataset.build + '.webm');
+        recorder = null;
+        showRecording(false);
+      };
+      recorder.start(1000);
+    } catch (error) {
       cancelAnimationFrame(drawing);
-      download(new Blob(chunks, { type: 'video/webm' }), document.body.dataset.build + '.webm');
       recorder = null;
-      record.textContent = 'Record';
-      record.setAttribute('aria-pressed', 'false');
-    };
-    recorder.start(1000);
-    record.textContent = 'Stop recording';
-    record.setAttribute('aria-pressed', 'true');
+      message.textContent = `This browser cannot record the screen (${error.name}); ` +
+        'Save PNG still saves it.';
+      return;
+    }
+    showRecording(true);
   });
+
+  // After the run has ended the controls that press keys can do nothing.
+  function showRunning(running) {
+    for (const control of document.querySelectorAll('[data-key], #pace, #c-form input, ' +
+      '#c-form button, #zoom button, #move-c, #sound-on')) control.disabled = !running;
+    if (running) showPause({ automatic: false, paused: false });
+  }
 
   // ---- Running the program.
 
@@ -555,12 +822,14 @@
     else if (status !== 0) message.textContent = page.errors || 'The program stopped.';
     else message.textContent = 'The run has ended.';
     restart.hidden = false;
-    restart.focus();
+    showRunning(false);
+    restart.focus({ preventScroll: true });
   }
 
   function run(wanted) {
     message.textContent = opened.note;
     restart.hidden = true;
+    showRunning(true);
     Object.assign(page, { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0,
       lastViewAt: 0, errors: '', startedAt: performance.now(), endedAt: 0, soundSamples: 0,
       soundPeak: 0 });
@@ -589,7 +858,7 @@
       },
       onScreenSize: fit,
       onLeaveScreen() {
-        document.querySelector('#controls button').focus();
+        document.querySelector('#controls button').focus({ preventScroll: true });
       },
       onWait() {
         page.waits++;
@@ -598,9 +867,7 @@
         if (page.frames++ === 0) page.firstFrameAt = performance.now();
       },
       onViewOpen() {
-        view.hidden = false;
-        zoom.hidden = false;
-        enlarge.hidden = false;
+        viewBox.hidden = false;
         fit();
       },
       onView() {
@@ -609,7 +876,7 @@
       },
     })).then((module) => {
       program = module;
-      stateBuffer = program._malloc(8 * 9 + 160); // the doubles, then the cycle's line
+      stateBuffer = program._malloc(8 * 10 + 160); // the doubles, then the cycle's line
       const argv = program._malloc(4 * (args.length + 1));
       // Each allocation may grow the memory, which replaces its views:
       // the view is taken after it.
@@ -641,10 +908,14 @@
   }
   offerToKeep();
 
-  // After Esc the page starts again as it was opened.
+  // After Esc the page starts again at the moment before it: the address
+  // is brought up to date as Esc comes, before the program takes it.
+  window.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && event.target === canvas) follow();
+  }, true);
   restart.addEventListener('click', () => {
-    run(opened.wanted);
-    canvas.focus();
+    run(readAddress(location.search).wanted);
+    focusScreen();
   });
 
   if (svgaBuild) $('adapter-choice').hidden = true;

@@ -27,9 +27,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_sound(int16_t* out, int count) {
     backend_sound(out, count);
 }
 
-// Into out[0..8]: c (re, im), the step, the counter, the escape step (0 while
+// Into out[0..9]: c (re, im), the step, the counter, the escape step (0 while
 // the orbit has not left), automatic (1) or manual, lines (1) or points, the
-// pace (0: full speed), and whether the key script still plays (1).
+// pace (0: full speed), whether the key script still plays (1), and whether
+// automatic mode is paused (1).
 extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_page_state(double* out) {
     out[0] = nowcenter.real;
     out[1] = nowcenter.imag;
@@ -40,6 +41,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_page_state(double* out) {
     out[6] = LINES != 0 ? 1 : 0;
     out[7] = platform_pace();
     out[8] = platform_script_playing() ? 1 : 0;
+    out[9] = platform_waiting() == Waiting::pause ? 1 : 0;
 }
 
 // The inspector's zoom:N, for the address.

@@ -359,6 +359,8 @@ uint32_t platform_pace(void) { return run.state.rate; }
 
 bool platform_script_playing(void) { return run.script.at < run.script.steps.size(); }
 
+Waiting platform_waiting(void) { return run.state.waiting; }
+
 void backend_deliver(const Input& input) {
     switch (input.kind) {
     case InputKind::wheel: change_pace(input.steps); break;

@@ -74,6 +74,8 @@ bool platform_take_pointer(PointerAction* action);
 uint32_t platform_pace(void);
 // True while the key script has steps left to play.
 bool platform_script_playing(void);
+// A pause, the wait after an escape, or neither, as the title shows it.
+Waiting platform_waiting(void);
 // Waits until a key or a pointer action waits; true for a key, which stays
 // waiting. Throws RunEnded as platform_read_key does.
 bool platform_await_input(void);
