@@ -325,29 +325,15 @@
   }
 
   // A few times a second: the status, the controls, and the address, which
-  // follows the state without reloading the page.
-  let lastSearch = null;
-  function follow() {
-    const s = programState();
-    if (!s) return;
-    showState(s);
-    if (s.replaying) return;
-    const search = stateSearch(s);
-    if (search !== lastSearch) {
-      keepMoment(s, search);
-      lastSearch = search;
-      history.replaceState(history.state, '', search);
-    }
-  }
-  setInterval(follow, 250);
-
-  // ---- Moments to go back to: before each change of c, the step, the mode
-  // or the trail, and before the counter goes back. Each is an entry of the
-  // address's history, so Back brings one back as Undo does.
-
+  // follows the state without reloading the page. Before each change of c,
+  // the step, the mode or the trail, and before the counter goes back, the
+  // moment is kept as an entry of the address's history, so that Back
+  // brings it back as Undo does; a drag is one change, kept as it ends.
   const undoDepth = 32;
-  let followed = null; // the state the address last showed
+  let lastSearch = null;
+  let followed = null; // the state the address shows
   let newestMoment = 0;
+  let dragging = false;
 
   const momentAt = () => history.state?.velmiranMoment ?? 0;
 
@@ -356,14 +342,32 @@
       before.automatic !== now.automatic || before.lines !== now.lines || now.n < before.n;
   }
 
-  function keepMoment(s, search) {
-    if (followed && lastSearch && isNewMoment(followed, s)) {
+  function follow() {
+    const s = programState();
+    if (!s) return;
+    showState(s);
+    // the address stays with the moment the next run starts at
+    if (s.replaying || dragging || startAgainWith) return;
+    const search = stateSearch(s);
+    if (followed && isNewMoment(followed, s)) {
       newestMoment = momentAt() + 1;
       history.pushState({ velmiranMoment: newestMoment }, '', search);
+    } else if (search !== lastSearch) {
+      history.replaceState(history.state, '', search);
     }
+    lastSearch = search;
     followed = s;
     showUndo();
   }
+  setInterval(follow, 250);
+
+  canvas.addEventListener('pointerdown', () => {
+    dragging = true;
+  });
+  for (const type of ['pointerup', 'pointercancel'])
+    window.addEventListener(type, () => {
+      dragging = false;
+    });
 
   function showUndo() {
     const at = momentAt();
@@ -378,7 +382,6 @@
   window.addEventListener('popstate', () => {
     const wanted = readAddress(location.search).wanted;
     lastSearch = location.search;
-    followed = null;
     showUndo();
     if (!program || page.status !== null) run(wanted);
     else {
@@ -573,8 +576,10 @@
     canvas.addEventListener(type, (event) => {
       touch.fingers.delete(event.pointerId);
       if (event.pointerId !== touch.id) return;
-      if (touch.held) pointTo(2, touch.x, touch.y);
-      else if (type === 'pointerup') {
+      if (touch.held) {
+        if (type === 'pointerup') pointTo(1, event.clientX, event.clientY);
+        pointTo(2, touch.x, touch.y);
+      } else if (type === 'pointerup') {
         pointTo(0, touch.x, touch.y);
         pointTo(2, touch.x, touch.y);
       }
@@ -837,6 +842,7 @@
     program = null;
     replayTo = 0;
     shownState = null;
+    followed = null;
     announce.textContent = '';
     adapter.value = wanted.adapter || 'vga';
     inspectorOn.checked = 'inspector' in wanted;

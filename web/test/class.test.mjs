@@ -164,62 +164,32 @@ function pictures(page) {
 
 const whole = (scale) => Math.abs(scale - Math.round(scale)) < 0.01;
 
-// Smoothed exactly where a picture must shrink: never a pixel dropped, never
-// one blurred that could be shown.
+// Sampled nearest exactly at whole device pixels a pixel, else smoothed:
+// never a pixel dropped, never one drawn wider than its neighbours.
 function assertSampled(picture, what) {
-  assert.equal(picture.smooth, picture.scale < 0.999, `${what}: ${picture.scale} device pixels a pixel`);
+  assert.equal(picture.smooth, !whole(picture.scale), `${what}: ${picture.scale} device pixels a pixel`);
 }
 
-describe('the pictures in portrait', () => {
+describe('the pictures', () => {
   for (const name of ['phone', 'tablet']) {
-    test(`${name}: the screen and the inspector below it take the full width`, async () => {
+    test(`${name}: in portrait the screen takes the full width, the inspector below it`, async () => {
       const page = await open(name, '?inspector');
       await page.waitForFunction(() => velmiranPage.views > 0);
       const { screen, view, width } = await pictures(page);
-      assert.ok(screen.width >= 0.9 * width, `screen ${screen.width} of ${width} CSS px`);
+      assert.ok(screen.width >= width - 1, `screen ${screen.width} of ${width} CSS px`);
       assert.ok(view.y >= screen.y + screen.height - 0.5, 'the inspector below the screen');
-      assert.ok(Math.abs(view.width - screen.width) <= 1, 'as wide as the screen');
       assertSampled(screen, `${name} screen`);
-      assertSampled(view, `${name} inspector`);
-      assert.equal(await page.isVisible('#enlarge'), true);
+      assert.equal(await page.isVisible('#enlarge'), false, 'no Large inspector');
       await page.done();
     });
   }
 
-  test('laptop: the inspector stays beside the screen, the screen in whole pixels', async () => {
+  test('laptop: the inspector beside the screen, the screen in whole pixels or smoothed', async () => {
     const page = await open('laptop', '?inspector');
     await page.waitForFunction(() => velmiranPage.views > 0);
     const { screen, view } = await pictures(page);
     assert.ok(view.x >= screen.x + screen.width - 0.5, 'beside');
-    assert.ok(whole(screen.scale) && !screen.smooth, `screen at ${screen.scale}`);
-    await page.done();
-  });
-
-  test('phone: Large inspector shows it in whole device pixels, wider than the window, and back', async () => {
-    const page = await open('phone', '?inspector&c=-1,0&n=9');
-    await page.waitForFunction(() => velmiranPage.views > 0);
-    const normal = await pictures(page);
-    await page.locator('#enlarge').tap();
-    assert.equal(await page.getAttribute('#enlarge', 'aria-pressed'), 'true');
-    const large = await pictures(page);
-    assert.ok(large.view.width > normal.view.width * 1.5, `${large.view.width} CSS px wide`);
-    assert.ok(whole(large.view.scale) && large.view.scale > 1.99 && !large.view.smooth,
-      `${large.view.scale} device pixels a pixel`);
-    assert.ok(large.view.y >= large.screen.y + large.screen.height - 0.5, 'below the screen');
-    // some of the page always in view to scroll by, and the page does scroll
-    assert.ok(large.view.height <= 0.8 * large.height + 1, `${large.view.height} CSS px tall`);
-    assert.ok(large.scrollWidth >= large.view.width, 'the page scrolls to its edge');
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('inspector')).touchAction), 'none');
-    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', 'c:-1,0 s*9').png), 'the screen as before');
-    await page.screenshot({ path: join(webBuild, 'class-phone-large-inspector.png'), fullPage: true });
-    await page.locator('#enlarge').tap();
-    const sizes = ({ screen, view }) => [screen, view].map(({ width, height, scale, smooth }) =>
-      ({ width, height, scale, smooth }));
-    assert.deepEqual(sizes(await pictures(page)), sizes(normal), 'and back');
-    // the cycle's line is longer than a phone is wide
-    assert.match(await page.textContent('#readout'), /cycle: period 2/);
-    await page.waitForFunction(() => document.documentElement.scrollWidth <= innerWidth);
-    assert.deepEqual(page.problems, []);
+    assertSampled(screen, 'laptop screen');
     await page.done();
   });
 });
@@ -281,7 +251,7 @@ describe('the address', () => {
       await page.waitForFunction(() => velmiranPage.waits > 0);
       const seen = await page.evaluate(() => ({
         message: document.getElementById('message').textContent,
-        elements: document.querySelectorAll('#message *, #readout :not(span), img').length,
+        elements: document.querySelectorAll('#message *, #readout :not(span, div.line), img').length,
         scripts: document.scripts.length,
         status: velmiranPage.status,
       }));
@@ -298,19 +268,36 @@ describe('the address', () => {
 });
 
 describe('the other controls', () => {
-  test('the c field sets c exactly, as c: does', async () => {
+  test('the c field sets c exactly, as c: does, in the ways the page writes c', async () => {
     const page = await open('tablet', '?c=0.25,-0.5');
-    await page.waitForFunction(() => document.getElementById('c-im').value === '-0.5');
-    assert.equal(await page.inputValue('#c-re'), '0.25', 'it shows c');
-    await page.fill('#c-re', '-0.75');
-    await page.fill('#c-im', '0.1');
-    await use(page, '#c-form button', true);
-    await use(page, '[data-key="s"]', true);
-    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', 'c:-0.75,0.1 s').png), 'c field');
-    assert.match(new URL(await settledAddress(page)).search, /c=-0\.75,0\.1&st=-9&n=1/);
-    await page.fill('#c-re', '1,5');
-    await page.click('#c-form button');
-    assert.match(await page.textContent('#message'), /two decimal numbers/);
+    await page.waitForFunction(() => document.getElementById('c-field').value === '0.25 − 0.5i');
+    const cases = [
+      ['−0.75 + 0.1i', 'c:-0.75,0.1'], ['-0.75, 0.1', 'c:-0.75,0.1'], ['-0,75; 0,1', 'c:-0.75,0.1'],
+      ['c = 0.25 − 0.5i', 'c:0.25,-0.5'], ['−0,3 + 0,02i', 'c:-0.3,0.02'], ['0.1i', 'c:0,0.1'],
+      ['-1 0.25', 'c:-1,0.25'], ['1e-3-2e-3i', 'c:0.001,-0.002'],
+    ];
+    for (const [typed, token] of cases) {
+      await page.fill('#c-field', typed);
+      await use(page, '#c-form button', true);
+      await use(page, '[data-key="s"]', true);
+      assertSamePixels(await comparePixels(page, nativeScreen('velmiran', `${token} s`).png), typed);
+    }
+    assert.match(new URL(await settledAddress(page)).search, /c=0\.001,-0\.002&st=-9&n=1/);
+    // what it cannot read it says beside itself, in view, and sets nothing
+    for (const typed of ['1,5,2', '-0,75, 0,1', 'one', '1 + 2j', '']) {
+      await page.evaluate(() => scrollTo(0, 0));
+      await page.fill('#c-field', typed);
+      await page.locator('#c-form button').tap();
+      await page.waitForFunction(() => /two decimal numbers/.test(document.getElementById('c-error').textContent));
+      assert.equal(await page.getAttribute('#c-field', 'aria-invalid'), 'true', typed);
+      const [field, error] = await Promise.all(['#c-field', '#c-error'].map((s) => page.locator(s).boundingBox()));
+      assert.ok(error.y >= field.y + field.height - 1 && error.y < field.y + field.height + 20, 'next to the field');
+      assert.ok(error.y + error.height <= 1024 && error.y >= 0, 'in view');
+      assert.equal(await page.textContent('#message'), '');
+    }
+    await page.fill('#c-field', '0.5');
+    assert.equal(await page.textContent('#c-error'), '', 'typing clears it');
+    assert.match(new URL(await settledAddress(page)).search, /c=0\.001,-0\.002/);
     await page.done();
   });
 
@@ -329,15 +316,32 @@ describe('the other controls', () => {
     await page.done();
   });
 
-  test('Copy link copies the address, or offers it in a field', async () => {
+  test('Copy link copies the address, by the copy command where the clipboard is refused, or offers it in a field', async () => {
     const allowed = await open('laptop', '?c=0.25,0', { permissions: ['clipboard-read', 'clipboard-write'] });
     await allowed.click('#copy-link');
     await allowed.waitForFunction(() => /copied/.test(document.getElementById('message').textContent));
     assert.equal(await allowed.evaluate(() => navigator.clipboard.readText()), allowed.url());
+    // from a file, the page says where the link opens and how to share it
+    assert.match(await allowed.textContent('#message'), /only on this computer.*make web-serve/);
     await allowed.done();
+    // plain http: no clipboard, the copy command copies
+    const insecure = await open('laptop', '?c=0.25,0');
+    await insecure.evaluate(() => {
+      window.copied = null;
+      Object.defineProperty(navigator, 'clipboard', { value: undefined });
+      document.addEventListener('copy', () => {
+        window.copied = String(getSelection());
+      });
+    });
+    await insecure.click('#copy-link');
+    await insecure.waitForFunction(() => /copied/.test(document.getElementById('message').textContent));
+    assert.equal(await insecure.evaluate(() => window.copied), insecure.url());
+    assert.equal(await insecure.isVisible('#link'), false);
+    await insecure.done();
     const refused = await open('laptop', '?c=0.25,0');
     await refused.evaluate(() => {
       navigator.clipboard.writeText = () => Promise.reject(new Error('refused'));
+      document.execCommand = () => false;
     });
     await refused.click('#copy-link');
     await refused.waitForFunction(() => !document.getElementById('link').hidden);
@@ -422,16 +426,19 @@ describe('the other controls', () => {
       reached.add(focused.name);
     }
     for (const name of ['s', 'mode', 'r', 'trail', '*', '/', 'Up', 'Left', 'Down', 'Right', 'pace',
-      'c-re', 'c-im', 'adapter', 'inspector-on', 'sound-on', 'save', 'copy-link', 'record'])
+      'c-field', 'move-c', 'adapter', 'inspector-on', 'sound-on', 'save', 'copy-link', 'record'])
       assert.ok(reached.has(name), `${name} not reached by Tab`);
     await page.done();
   });
 
-  test('touch on the screen never scrolls the page, elsewhere it may', async () => {
+  test('a swipe on the pictures scrolls the page, a pinch zooms it; a drag with Move c on is the program\'s', async () => {
     const page = await open('phone');
-    const actions = await page.evaluate(() => ['screen', 'inspector', 'controls', 'help']
+    const actions = () => page.evaluate(() => ['screen', 'inspector', 'controls', 'help']
       .map((id) => getComputedStyle(document.getElementById(id)).touchAction));
-    assert.deepEqual(actions, ['none', 'none', 'auto', 'auto']);
+    assert.deepEqual(await actions(), ['manipulation', 'pan-x pan-y', 'auto', 'auto']);
+    await page.locator('#move-c').tap();
+    assert.equal(await page.getAttribute('#move-c', 'aria-pressed'), 'true');
+    assert.deepEqual(await actions(), ['pinch-zoom', 'pan-x pan-y', 'auto', 'auto']);
     await page.done();
   });
 });

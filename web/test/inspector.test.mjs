@@ -80,25 +80,27 @@ describe('the inspector', () => {
     await page.waitForFunction(() => velmiranPage.runs === 2 && velmiranPage.views > 0);
     await page.waitForFunction(() => /^\?inspector&c=-1,0&st=-9&n=25$/.test(location.search));
     assertSamePixels(await inspectorShows(page, 'velmiran', 'Home*16 s*25', []), 'ticked');
-    // Below the screen at its width in a tall window, the whole picture in view.
     // the page lays itself out again on the resize event, which may come
     // after the call returns
-    const laidOut = (direction) => page.waitForFunction((d) =>
-      document.getElementById('inspector').parentElement.style.flexDirection === d, direction);
+    const laidOut = (place) => page.waitForFunction((p) =>
+      document.getElementById('view-box').parentElement.id === p, place);
+    // In a tall window below the screen and the controls, at the window's
+    // width: the controls stay under the screen.
     await page.setViewportSize({ width: 700, height: 1100 });
-    await laidOut('column');
+    await laidOut('below');
     const screen = await boxOf(page, 'screen'), view = await boxOf(page, 'inspector');
-    assert.ok(view.y >= screen.y + screen.height, 'below the screen');
-    assert.ok(Math.abs(view.width - screen.width) <= 1, 'as wide as the screen');
+    const controls = await boxOf(page, 'controls');
+    assert.ok(controls.y >= screen.y + screen.height - 0.5, 'the controls under the screen');
+    assert.ok(view.y >= controls.y + controls.height - 0.5, 'the inspector below them');
+    assert.ok(Math.abs(view.width - 700) <= 1, 'as wide as the window');
     assert.ok(Math.abs(view.width / view.height - 1120 / 900) < 0.01, 'in its own proportions');
-    assert.ok(view.y + view.height <= 1100);
-    await page.screenshot({ path: join(webBuild, 'inspector-screenshot.png') });
-    // In a wide window, beside it at its height.
+    await page.screenshot({ path: join(webBuild, 'inspector-screenshot.png'), fullPage: true });
+    // In a wide window, beside the screen and the controls.
     await page.setViewportSize({ width: 1800, height: 700 });
-    await laidOut('row');
+    await laidOut('layout');
     const wideScreen = await boxOf(page, 'screen'), wideView = await boxOf(page, 'inspector');
     assert.ok(wideView.x >= wideScreen.x + wideScreen.width, 'beside the screen');
-    assert.ok(Math.abs(wideView.height - wideScreen.height) <= 1, 'as tall as the screen');
+    assert.ok(wideView.y <= wideScreen.y + 1, 'from the top');
     assert.ok(wideView.x + wideView.width <= 1800);
 
     await page.uncheck('#inspector-on');
@@ -257,8 +259,9 @@ describe('the inspector', () => {
   test('a click on the inspector leaves the keys with the screen', async () => {
     const page = await openPage(browser.context, fileUrl('velmiran', '?inspector'));
     await page.waitForFunction(() => velmiranPage.views > 0);
+    await page.locator('#inspector').scrollIntoViewIfNeeded();
     const view = await boxOf(page, 'inspector');
-    await page.mouse.click(view.x + view.width / 4, view.y + view.height / 2);
+    await page.mouse.click(view.x + view.width / 4, view.y + Math.min(view.height / 2, 100));
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
     await page.keyboard.press('s');
     assertSamePixels(await inspectorShows(page, 'velmiran', 's', []), 'the key after the click');

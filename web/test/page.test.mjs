@@ -191,7 +191,7 @@ describe('keys', () => {
 });
 
 describe('automatic mode and the end', () => {
-  test('automatic mode advances until Esc ends the run; Restart starts again', async () => {
+  test('automatic mode advances until Esc ends the run; Start again comes back to the moment before it', async () => {
     const page = await openPage(browser.context, fileUrl('velmiran', '?keys=Home*8%20PgUp*4'));
     await page.waitForFunction(() => velmiranPage.waits > 0);
     await page.keyboard.press('a');
@@ -202,21 +202,30 @@ describe('automatic mode and the end', () => {
       seen.add(await canvasDigest(page));
     }
     assert.equal(seen.size, 3, 'the screen changes while automatic mode runs');
+    // manual again, three steps: the moment Esc ends
+    await pressAndSettle(page, 'a');
+    for (let i = 0; i < 3; i++) await pressAndSettle(page, 's');
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => velmiranPage.status !== null);
     assert.equal((await state(page)).status, 255);
     assert.match(await page.textContent('#message'), /ended \(Esc\)/);
     assert.equal(await page.isVisible('#restart'), true);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'restart');
+    // what can do nothing now looks it
+    for (const id of ['mode', 'pace', 'c-field', 'move-c'])
+      assert.equal(await page.isDisabled('#' + id), true, id);
+    assert.equal(await page.isDisabled('#save'), false);
 
     await page.click('#restart');
     await page.waitForFunction(() => velmiranPage.frames > 0 && velmiranPage.waits > 0);
     assert.equal((await state(page)).status, null);
     assert.equal(await page.isVisible('#restart'), false);
+    assert.equal(await page.isDisabled('#mode'), false);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    const keys = 'Home*8 PgUp*4 a A s s s';
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys).png, null, 'screen', 3000), keys);
     await pressAndSettle(page, 's');
-    const keys = 'Home*8 PgUp*4 s';
-    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys).png), keys);
+    assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys + ' s').png), keys + ' s');
     assert.deepEqual(page.problems, []);
     await page.close();
   });

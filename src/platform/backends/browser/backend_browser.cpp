@@ -8,6 +8,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <string>
 
 #include "browser_keymap.h"
@@ -110,11 +111,14 @@ bool browser_show_view(const RgbImage& view, const RgbClip* changed, int count) 
 }
 
 // The pointer's place on the canvas, in CSS pixels of a canvas shown at
-// width x height, as a screen pixel.
+// width x height, as a screen pixel. Measured in sixteenths of a CSS pixel:
+// a screen shown smaller than its pixels has several to a CSS pixel, and a
+// finger on a phone is placed to a third of one.
 void pointer_at(double x, double y, double width, double height, Input* input) {
-    PictureRect picture = {0, 0, static_cast<int>(width), static_cast<int>(height)};
-    surface_to_screen(picture, shown.width, shown.height, static_cast<int>(x), static_cast<int>(y),
-                      &input->x, &input->y);
+    constexpr double fine = 16;
+    PictureRect picture = {0, 0, static_cast<int>(width * fine), static_cast<int>(height * fine)};
+    surface_to_screen(picture, shown.width, shown.height, static_cast<int>(std::floor(x * fine)),
+                      static_cast<int>(std::floor(y * fine)), &input->x, &input->y);
 }
 
 } // namespace
