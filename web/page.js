@@ -16,7 +16,7 @@
   const restart = $('restart');
   const adapter = $('adapter');
   const svgaBuild = document.body.dataset.build === 'velmiran-svga';
-  const page = { status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0, lastViewAt: 0,
+  const page = { laidOutFor: '', status: null, frames: 0, firstFrameAt: 0, waits: 0, views: 0, lastViewAt: 0,
     errors: '', startedAt: 0, endedAt: 0, soundSamples: 0, soundPeak: 0, runs: 0 };
   window.velmiranPage = page; // for the tests, and for the curious
   let program = null; // the run's module
@@ -143,7 +143,7 @@
   // ---- Fitting the pictures: the screen as large as the window allows.
 
   const besideLeast = 300; // the narrowest column the controls take beside the screen
-  const viewLeast = { width: 480, height: 640 }; // the inspector's smallest picture
+  const viewLeast = { width: 480, height: 720 }; // the inspector's smallest picture
 
   // The CSS width of a screen `pixels` wide shown in `fitted` CSS pixels:
   // whole device pixels a pixel where that comes to 90 % of fitted, else
@@ -205,6 +205,7 @@
   function fit() {
     const width = document.documentElement.clientWidth || window.innerWidth;
     const height = window.innerHeight;
+    page.laidOutFor = `${window.innerWidth}x${height}`;
     let stageWidth = width;
     let screen = screenRoom(width, height);
     let viewBeside = false;
@@ -405,24 +406,42 @@
 
   const focusScreen = () => canvas.focus({ preventScroll: true });
 
-  // A held arrow repeats as a held key does: after half a second, thirty a second.
+  // A held arrow repeats as a held key does: after half a second, thirty a
+  // second. A finger presses as it lifts or once held, so that a swipe that
+  // starts on an arrow scrolls the page and presses nothing.
   function holdToRepeat(button, name) {
     let timer = 0;
+    let fingerDown = false;
     const stop = () => {
       clearTimeout(timer);
       clearInterval(timer);
       timer = 0;
+      fingerDown = false;
+    };
+    const repeat = () => {
+      timer = setInterval(() => press(name), 33);
     };
     button.addEventListener('pointerdown', (event) => {
       if (event.button > 0) return;
-      event.preventDefault();
       stop();
+      if (event.pointerType === 'touch') {
+        fingerDown = true;
+        timer = setTimeout(() => {
+          fingerDown = false;
+          press(name);
+          repeat();
+        }, 500);
+        return;
+      }
+      event.preventDefault();
       press(name);
-      timer = setTimeout(() => {
-        timer = setInterval(() => press(name), 33);
-      }, 500);
+      timer = setTimeout(repeat, 500);
     });
-    for (const type of ['pointerup', 'pointercancel', 'pointerleave', 'blur']) {
+    button.addEventListener('pointerup', () => {
+      if (fingerDown) press(name);
+      stop();
+    });
+    for (const type of ['pointercancel', 'pointerleave', 'blur']) {
       button.addEventListener(type, stop);
     }
     button.addEventListener('contextmenu', (event) => event.preventDefault());

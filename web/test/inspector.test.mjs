@@ -82,12 +82,13 @@ describe('the inspector', () => {
     assertSamePixels(await inspectorShows(page, 'velmiran', 'Home*16 s*25', []), 'ticked');
     // the page lays itself out again on the resize event, which may come
     // after the call returns
-    const laidOut = (place) => page.waitForFunction((p) =>
-      document.getElementById('view-box').parentElement.id === p, place);
+    const resize = async (size) => {
+      await page.setViewportSize(size);
+      await page.waitForFunction((s) => velmiranPage.laidOutFor === s, `${size.width}x${size.height}`);
+    };
     // In a tall window below the screen and the controls, at the window's
     // width: the controls stay under the screen.
-    await page.setViewportSize({ width: 700, height: 1100 });
-    await laidOut('below');
+    await resize({ width: 700, height: 1100 });
     const screen = await boxOf(page, 'screen'), view = await boxOf(page, 'inspector');
     const controls = await boxOf(page, 'controls');
     assert.ok(controls.y >= screen.y + screen.height - 0.5, 'the controls under the screen');
@@ -96,8 +97,7 @@ describe('the inspector', () => {
     assert.ok(Math.abs(view.width / view.height - 1120 / 900) < 0.01, 'in its own proportions');
     await page.screenshot({ path: join(webBuild, 'inspector-screenshot.png'), fullPage: true });
     // In a wide window, beside the screen and the controls.
-    await page.setViewportSize({ width: 1800, height: 700 });
-    await laidOut('layout');
+    await resize({ width: 1800, height: 700 });
     const wideScreen = await boxOf(page, 'screen'), wideView = await boxOf(page, 'inspector');
     assert.ok(wideView.x >= wideScreen.x + wideScreen.width, 'beside the screen');
     assert.ok(wideView.y <= wideScreen.y + 1, 'from the top');

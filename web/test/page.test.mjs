@@ -222,7 +222,10 @@ describe('automatic mode and the end', () => {
     assert.equal(await page.isVisible('#restart'), false);
     assert.equal(await page.isDisabled('#mode'), false);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
-    const keys = 'Home*8 PgUp*4 a A s s s';
+    // the moment as the address has it: c, manual, three steps (the trail's
+    // colours from there, not from however far automatic mode went)
+    assert.match(page.url(), /\?c=-0\.5,0\.25&st=-9&n=3$/);
+    const keys = 'c:-0.5,0.25 s*3';
     assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys).png, null, 'screen', 3000), keys);
     await pressAndSettle(page, 's');
     assertSamePixels(await comparePixels(page, nativeScreen('velmiran', keys + ' s').png), keys + ' s');
