@@ -195,6 +195,7 @@ describe('the inspector', () => {
   test('a click, a tap or a held drag on the parameter plane takes c to the grid point under it', async () => {
     const page = await openPage(browser.context, fileUrl('velmiran', '?inspector'));
     await page.waitForFunction(() => velmiranPage.views > 0);
+    await page.locator('#inspector').scrollIntoViewIfNeeded();
     const view = await boxOf(page, 'inspector');
     const at = (x, y) => [view.x + (x + 0.5) * view.width / 1120, view.y + (y + 0.5) * view.height / 900];
     await page.mouse.click(...at(700, 120));
