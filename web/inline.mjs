@@ -15,7 +15,9 @@ const fail = (why) => {
 };
 
 let program = readFileSync(scriptPath, 'utf8');
-const pageJs = readFileSync(pageJsPath, 'utf8');
+// The page's script without the lines that are only comments, which are
+// for its readers here, not in every copy of the page.
+const pageJs = readFileSync(pageJsPath, 'utf8').replace(/^[ \t]*\/\/.*\n/gm, '');
 const inlined = /wasmBinaryFile="data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)"/g;
 const found = [...program.matchAll(inlined)];
 if (found.length !== 1) fail(`${found.length} inlined WebAssembly modules, not one`);
