@@ -34,13 +34,13 @@ struct GifOutput : Output {
         if (!output_create(settings.path, &out, error)) return false;
         if (!gif_open(&gif, out.file, shown_name(settings.path))) {
             *error = {errno_kind(gif.write_errno, FailureKind::output), gif.error};
-            gif_close(&gif, 0);
+            gif_discard(&gif);
             output_abandon(&out);
             return false;
         }
         if (!orbit_tap_listen(count_event, &events)) {
             *error = {FailureKind::output, output_failure(settings.path, orbit_tap_full)};
-            gif_close(&gif, 0);
+            gif_discard(&gif);
             output_abandon(&out);
             return false;
         }
@@ -90,7 +90,7 @@ struct GifOutput : Output {
 
     void abandon(void) override {
         orbit_tap_unlisten(count_event, &events);
-        gif_close(&gif, 0);
+        gif_discard(&gif);
         output_abandon(&out);
     }
 };

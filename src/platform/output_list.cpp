@@ -90,6 +90,33 @@ void forget(void) {
     drawn_inspector.reset();
 }
 
+// An output that throws (std::bad_alloc under a memory limit, perhaps from
+// the inspector's threads) has failed as one whose write failed, with the
+// exception's reason; the caller then abandons it.
+template <typename Call>
+bool unless_thrown(const std::string& path, Failure* error, Call call) {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        *error = {FailureKind::output, output_failure(path, "out of memory")};
+    } catch (const std::exception& exception) {
+        *error = {FailureKind::output, output_failure(path, exception.what())};
+    }
+    return false;
+}
+
+// An open that throws may have made its file: abandoned here.
+bool opened(Output& output, const std::string& path, Failure* error) {
+    bool thrown = true;
+    bool open = unless_thrown(path, error, [&] {
+        bool made = output.open(error);
+        thrown = false;
+        return made;
+    });
+    if (thrown) output.abandon();
+    return open;
+}
+
 } // namespace
 
 int outputs_open(const Options& options, const int16_t* trail_colours,
@@ -108,12 +135,13 @@ int outputs_open(const Options& options, const int16_t* trail_colours,
         if ((options.*entry.path).empty()) continue;
         std::unique_ptr<Output> output = entry.make(options, trail_colours);
         if (!output) continue;
-        if (!output->open(&error)) {
+        const std::string& path = options.*entry.path;
+        if (!opened(*output, path, &error)) {
             if (!cut_short(error)) platform_report(error.text);
             outputs_abandon();
             return 1;
         }
-        outputs.push_back({std::move(output), options.*entry.path});
+        outputs.push_back({std::move(output), path});
     }
     for (Held& held : outputs)
         if (held.output->takes_frames) framed.push_back(&held);
@@ -135,26 +163,11 @@ void say_notice(Output& output) {
     output.notice.clear();
 }
 
-// An output that throws (std::bad_alloc under a memory limit, perhaps from
-// the inspector's threads) has failed as one whose write failed, with the
-// exception's reason; the caller then abandons it.
-template <typename Call>
-bool unless_thrown(const Held& held, Failure* error, Call call) {
-    try {
-        return call();
-    } catch (const std::bad_alloc&) {
-        *error = {FailureKind::output, output_failure(held.path, "out of memory")};
-    } catch (const std::exception& exception) {
-        *error = {FailureKind::output, output_failure(held.path, exception.what())};
-    }
-    return false;
-}
-
 void give_frame(const OutputFrame& frame) {
     for (Held* held : framed) {
         Failure error;
         bool written =
-            unless_thrown(*held, &error, [&] { return held->output->frame(frame, &error); });
+            unless_thrown(held->path, &error, [&] { return held->output->frame(frame, &error); });
         say_notice(*held->output);
         if (written) continue;
         held->failed = true;
@@ -167,7 +180,7 @@ void give_frame(const OutputFrame& frame) {
 // A finish that throws leaves its file unplaced: abandoned here.
 bool finished(Held& held, const OutputEnd& end, Failure* error) {
     bool thrown = true;
-    bool written = unless_thrown(held, error, [&] {
+    bool written = unless_thrown(held.path, error, [&] {
         bool done = held.output->finish(end, error);
         thrown = false;
         return done;

@@ -330,6 +330,11 @@ bool gif_frame(GifRecording* rec, const Framebuffer& screen, int64_t time_us) {
     return true;
 }
 
+void gif_discard(GifRecording* rec) {
+    if (rec->error.empty()) rec->error = "abandoned";
+    gif_close(rec, 0);
+}
+
 bool gif_close(GifRecording* rec, int64_t time_us) {
     bool ok = rec->error.empty();
     if (ok && !rec->have_pending) ok = fail(rec, "no screen was shown");

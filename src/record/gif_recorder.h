@@ -66,6 +66,10 @@ bool gif_frame(GifRecording* rec, const Framebuffer& screen, int64_t time_us);
 // state either way.
 bool gif_close(GifRecording* rec, int64_t time_us);
 
+// Ends a recording whose file is being abandoned: frees giflib's state and
+// writes no frame more, so that it neither allocates nor waits on the file.
+void gif_discard(GifRecording* rec);
+
 // The smallest rectangle holding every pixel of area where b differs from a,
 // two screens of the same size.
 ChangedRect changed_rect(const Framebuffer& a, const Framebuffer& b, const ChangedRect& area);

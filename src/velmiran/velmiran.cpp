@@ -81,7 +81,13 @@ int velmiran_run(int argc, char** argv, const ProgramInfo& info) {
     if (info.svga_build) reads.user_driver = svga_driver;
     reads.trail_colours = colors;
     reads.screen_width = info.svga_build ? svgawidth : standardwidth;
-    int status = platform_start(argc, argv, reads);
+    int status;
+    try {
+        status = platform_start(argc, argv, reads);
+    } catch (const std::bad_alloc&) {
+        platform_report("out of memory");
+        return 1;
+    }
     if (status >= 0) return status;
     try {
         status = explore(info) & 0xFF;

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "inspector.h"
@@ -920,6 +921,59 @@ TEST(Hostile, MemoryThatRunsOutOnAThreadEndsTheRunWithItsReason) {
         EXPECT_TRUE(file.first == "o.gif" ? whole_gif(file.second) : whole_png(file.second));
     }
     removedir(dir);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Limits from one that leaves the outputs no room to open to one where the
+// run ends well: memory runs out wherever it may, in an output's open, a
+// frame, a finish or an abandon, and the run ends with status 0 or with 1 and
+// its reason, every output whole or absent.
+TEST(Hostile, MemoryThatRunsOutAnywhereEndsTheRunWithItsReason) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#endif
+    for (rlim_t kilobytes = 10000; kilobytes <= 34000; kilobytes += 2000) {
+        SCOPED_TRACE(testing::Message() << "ulimit -v " << kilobytes);
+        std::string dir = scratchdir();
+        int status = run_in(VELMIRAN_SVGA_BIN,
+                            {"--headless", "--keys", "Home*8 A wait:200", "--record", "o.gif",
+                             "--inspector-png", "i.png", "--inspector-json", "j.json",
+                             "--sound-wav", "s.wav", "--png", "p.png"},
+                            dir, [&] {
+                                struct rlimit limit = {kilobytes * 1024, kilobytes * 1024};
+                                setrlimit(RLIMIT_AS, &limit);
+                            });
+        // the first line says what memory could not hold, later ones what
+        // the run then could not write
+        std::string err = readfile(dir + "/stderr");
+        std::vector<std::string> lines = lines_of(err);
+        const std::string memory = "out of memory";
+        bool said =
+            status == 0
+                ? lines.empty()
+                : status == 1 && !lines.empty() && lines[0].size() > memory.size() &&
+                      lines[0].compare(lines[0].size() - memory.size(), memory.size(), memory) == 0;
+        for (const std::string& line : lines) said = said && line.rfind("velmiran-svga: ", 0) == 0;
+        EXPECT_TRUE(said) << status << ": " << err;
+        std::map<std::string, std::string> files = files_in(dir);
+        EXPECT_TRUE(status != 0 || files.size() == 5u) << files.size() << " files";
+        for (const auto& file : files) {
+            const std::string& name = file.first;
+            const std::string& bytes = file.second;
+            const bool whole = name == "o.gif"    ? whole_gif(bytes)
+                               : name == "s.wav"  ? whole_wav(bytes)
+                               : name == "j.json" ? bytes.back() == '\n'
+                                                  : whole_png(bytes);
+            EXPECT_TRUE(whole) << name;
+        }
+        removedir(dir);
+    }
 }
 
 #if VELMIRAN_HAS_WINDOW
