@@ -21,6 +21,8 @@ bool gif_frame(GifRecording* rec, const Framebuffer&, int64_t) {
 
 bool gif_close(GifRecording*, int64_t) { return false; }
 
+void gif_discard(GifRecording*) {}
+
 bool orbit_csv_open(OrbitCsv*, FILE*, const std::string& path, std::string* error) {
     *error = "cannot write " + path + ": " + no_csv;
     return false;
