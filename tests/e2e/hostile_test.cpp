@@ -901,6 +901,7 @@ TEST(Hostile, MemoryThatRunsOutOnAThreadEndsTheRunWithItsReason) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
 #endif
+    if (VELMIRAN_EMULATED) GTEST_SKIP() << "the limit would fall on the emulator, not the program";
     std::string dir = scratchdir();
     int status = run_in(VELMIRAN_SVGA_BIN,
                         {"--headless", "--keys", "Home*8 A wait:200", "--record", "o.gif",
@@ -938,6 +939,7 @@ TEST(Hostile, MemoryThatRunsOutAnywhereEndsTheRunWithItsReason) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
 #endif
+    if (VELMIRAN_EMULATED) GTEST_SKIP() << "the limit would fall on the emulator, not the program";
     for (rlim_t kilobytes = 10000; kilobytes <= 34000; kilobytes += 2000) {
         SCOPED_TRACE(testing::Message() << "ulimit -v " << kilobytes);
         std::string dir = scratchdir();
