@@ -143,7 +143,8 @@
   // ---- Fitting the pictures: the screen as large as the window allows.
 
   const besideLeast = 300; // the narrowest column the controls take beside the screen
-  const viewLeast = { width: 480, height: 720 }; // the inspector's smallest picture
+  const viewLeast = { width: 360, height: 720 }; // the inspector's smallest picture
+  const viewColumn = 480; // the narrowest column it takes beside the stage
 
   // The CSS width of a screen `pixels` wide shown in `fitted` CSS pixels:
   // whole device pixels a pixel where that comes to 90 % of fitted, else
@@ -191,12 +192,21 @@
       height: Math.max(viewLeast.height, Math.floor(wanted.height)) };
   }
 
-  // The inspector's canvas shown in a room of CSS pixels: its picture as the
-  // program draws it, scaled into the room in its own proportions.
+  // The inspector asked for a picture of the room's size, laid out for it,
+  // and shown at one CSS pixel a pixel once it has it (its text at its own
+  // size); scaled into the room until then.
+  let viewAsked = '';
   function showViewIn(roomSize) {
-    const scale = Math.min(roomSize.width / view.width, roomSize.height / view.height);
+    const asked = `${roomSize.width}x${roomSize.height}`;
+    const has = view.width === roomSize.width && view.height === roomSize.height;
+    // asked once for each room: a size the room has not changed for is kept
+    if (has) viewAsked = asked;
+    else if (viewAsked !== asked && program && page.status === null &&
+        program.velmiran.setViewSize(roomSize.width, roomSize.height)) viewAsked = asked;
+    const scale = has ? 1 : Math.min(roomSize.width / view.width, roomSize.height / view.height);
     const ratio = window.devicePixelRatio || 1;
-    place(view, view.width * scale, view.height * scale, view.width * scale * ratio < view.width);
+    const whole = Math.abs(scale * ratio - Math.round(scale * ratio)) < 0.01;
+    place(view, view.width * scale, view.height * scale, !whole);
   }
 
   // The screen beside or above the controls; with the inspector open, its
@@ -209,12 +219,12 @@
     let stageWidth = width;
     let screen = screenRoom(width, height);
     let viewBeside = false;
-    if (!viewBox.hidden && width - viewLeast.width >= besideLeast) {
-      const narrowed = screenRoom(width - viewLeast.width, height);
+    if (!viewBox.hidden && width - viewColumn >= besideLeast) {
+      const narrowed = screenRoom(width - viewColumn, height);
       viewBeside = narrowed.width >= 0.7 * screen.width;
       if (viewBeside) {
         screen = narrowed;
-        stageWidth = width - viewLeast.width;
+        stageWidth = width - viewColumn;
       }
     }
     if (!viewBeside) panelHeight(width);
@@ -224,7 +234,9 @@
     place(canvas, size.width, size.width * 3 / 4, size.smooth);
     if (viewBox.hidden) return;
     (viewBeside ? $('layout') : $('below')).append(viewBox);
-    showViewIn(viewRoom(viewBeside ? width - stageWidth : width, height, viewBeside));
+    // beside, the column holds the zoom buttons above the picture
+    showViewIn(viewBeside ? viewRoom(width - stageWidth, height - $('zoom').offsetHeight, true) :
+      viewRoom(width, height, false));
   }
   window.addEventListener('resize', fit);
 
@@ -859,6 +871,7 @@
       soundPeak: 0 });
     page.runs++;
     program = null;
+    viewAsked = '';
     replayTo = 0;
     shownState = null;
     followed = null;

@@ -39,7 +39,8 @@ export async function launch() {
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath(), headless: true, args, acceptDownloads: true,
-    viewport: { width: 1000, height: 820 },
+    // the inspector's room below the controls is then its default picture
+    viewport: { width: 1120, height: 900 },
   });
   const close = async () => {
     await context.close();

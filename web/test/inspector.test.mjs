@@ -94,13 +94,17 @@ describe('the inspector', () => {
     assert.ok(controls.y >= screen.y + screen.height - 0.5, 'the controls under the screen');
     assert.ok(view.y >= controls.y + controls.height - 0.5, 'the inspector below them');
     assert.ok(Math.abs(view.width - 700) <= 1, 'as wide as the window');
-    assert.ok(Math.abs(view.width / view.height - 1120 / 900) < 0.01, 'in its own proportions');
+    // laid out for that room, at one CSS pixel a pixel
+    await page.waitForFunction(() => document.getElementById('inspector').width === 700);
+    const shown = await boxOf(page, 'inspector');
+    assert.equal(shown.width, 700);
+    assert.equal(shown.height, await page.evaluate(() => document.getElementById('inspector').height));
     await page.screenshot({ path: join(webBuild, 'inspector-screenshot.png'), fullPage: true });
     // In a wide window, beside the screen and the controls.
     await resize({ width: 1800, height: 700 });
     const wideScreen = await boxOf(page, 'screen'), wideView = await boxOf(page, 'inspector');
     assert.ok(wideView.x >= wideScreen.x + wideScreen.width, 'beside the screen');
-    assert.ok(wideView.y <= wideScreen.y + 1, 'from the top');
+    assert.ok((await boxOf(page, 'view-box')).y <= wideScreen.y + 1, 'from the top');
     assert.ok(wideView.x + wideView.width <= 1800);
 
     await page.uncheck('#inspector-on');

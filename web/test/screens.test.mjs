@@ -7,7 +7,9 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
-import { chromiumPath, comparePixels, fileUrl, nativeScreen, webBuild } from './harness.mjs';
+import {
+  chromiumPath, comparePixels, fileUrl, nativeInspector, nativeScreen, webBuild,
+} from './harness.mjs';
 
 const touchPhone = { isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 const touchTablet = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
@@ -118,6 +120,20 @@ for (const [name, profile] of Object.entries(profiles)) {
 
         // The screen whole in view with the orbit's controls, as large as
         // the profile allows; the inspector whole in the page.
+        if (inspector) {
+          // laid out for its room and shown at one CSS pixel a pixel: its
+          // 12-pixel text 12 CSS pixels tall, its picture the native one of that size
+          await page.waitForFunction(() => {
+            const view = document.getElementById('inspector');
+            return Math.abs(view.getBoundingClientRect().width - view.width) < 0.01;
+          });
+          const size = await page.evaluate(() => {
+            const view = document.getElementById('inspector');
+            return `${view.width}x${view.height}`;
+          });
+          assertSamePixels(await comparePixels(page, nativeInspector('velmiran', 'c:-1,0 s*9',
+            ['--inspector-size', size]), null, 'inspector', 10000), `${label}: the inspector at ${size}`);
+        }
         const first = await measure(page);
         const { screen, view } = first;
         assert.ok(screen.x >= -0.5 && screen.x + screen.width <= first.width + 0.5, `${label}: screen across`);
@@ -133,6 +149,7 @@ for (const [name, profile] of Object.entries(profiles)) {
         }
         assert.ok(first.pageWidth <= first.width, `${label}: the page scrolls sideways`);
         if (inspector) {
+          assert.ok(view.font >= 1, `${label}: the inspector's text at ${12 * view.font} CSS px`);
           assert.ok(view.box.x >= -0.5 && view.box.x + view.box.width <= first.width + 0.5,
             `${label}: the inspector's box across`);
           const overlaps = view.x < screen.x + screen.width && screen.x < view.x + view.width &&
