@@ -376,6 +376,59 @@ describe('the other controls', () => {
     await context.close();
   });
 
+  test('where WebM cannot be recorded Record is hidden, and a recorder that refuses to start is explained', async () => {
+    const context = await browser.newContext(profiles.laptop);
+    await context.addInitScript(() => {
+      MediaRecorder.isTypeSupported = () => false;
+    });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(String(error)));
+    await page.goto(fileUrl('velmiran'));
+    await page.waitForFunction(() => window.velmiranPage && velmiranPage.frames > 0);
+    assert.equal(await page.isVisible('#record'), false);
+    assert.deepEqual(problems, []);
+    await context.close();
+    const refusing = await open('laptop');
+    await refusing.evaluate(() => {
+      MediaRecorder.prototype.start = () => {
+        throw new DOMException('no WebM here', 'NotSupportedError');
+      };
+    });
+    await refusing.click('#record');
+    await refusing.waitForFunction(() => /cannot record the screen \(NotSupportedError\)/.test(
+      document.getElementById('message').textContent));
+    assert.equal(await refusing.textContent('#record'), 'Record');
+    assert.equal(await refusing.getAttribute('#record', 'aria-pressed'), 'false');
+    assert.deepEqual(refusing.problems, []);
+    await refusing.done();
+  });
+
+  test('a heading, dark controls, a screen focus frame of 3:1 or more, and "1 step/s"', async () => {
+    const page = await open('laptop', '?mode=auto&rate=1&c=0,0&n=1');
+    const seen = await page.evaluate(() => {
+      const screen = document.getElementById('screen');
+      screen.blur();
+      const probe = getComputedStyle(screen);
+      return { h1: document.querySelector('h1')?.textContent,
+        scheme: getComputedStyle(document.documentElement).colorScheme,
+        frame: [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
+          .find((rule) => rule.selectorText === '#screen:focus-visible')?.style.outlineColor,
+        background: probe.backgroundColor };
+    });
+    assert.match(seen.h1, /^velmiran: /);
+    assert.equal(seen.scheme, 'dark');
+    // relative luminance contrast of the frame on the black screen
+    const rgb = seen.frame.startsWith('#') ? seen.frame.slice(1).match(/./g).map((d) => parseInt(d + d, 16))
+      : seen.frame.match(/\d+/g).map(Number);
+    const linear = (v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4);
+    const luminance = 0.2126 * linear(rgb[0]) + 0.7152 * linear(rgb[1]) + 0.0722 * linear(rgb[2]);
+    assert.equal(seen.background, 'rgb(0, 0, 0)');
+    assert.ok((luminance + 0.05) / 0.05 >= 3, `focus frame ${seen.frame}: ${(luminance + 0.05) / 0.05}:1`);
+    await page.waitForFunction(() => /automatic, 1 step\/s/.test(document.getElementById('readout').textContent));
+    await page.done();
+  });
+
   test('the status announces an escape, a cycle found and a change of mode, not every step', async () => {
     const announced = (page) => page.textContent('#announce');
     const escaping = await open('phone', '?keys=End*16');
