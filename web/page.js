@@ -11,7 +11,6 @@
   const viewBox = $('view-box');
   const soundOn = $('sound-on');
   const stage = $('stage');
-  const frame = $('frame');
   const message = $('message');
   const restart = $('restart');
   const adapter = $('adapter');
