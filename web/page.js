@@ -206,6 +206,24 @@
     const ratio = window.devicePixelRatio || 1;
     const whole = Math.abs(scale * ratio - Math.round(scale * ratio)) < 0.01;
     place(view, view.width * scale, view.height * scale, !whole);
+    placeZoom(scale);
+  }
+
+  // Where the parameter plane lies below the Julia set (the one-column
+  // form), the zoom buttons go over its top right, beside the plane they
+  // zoom; else above the picture's top right, which the plane is.
+  function placeZoom(scale) {
+    const zoom = $('zoom');
+    const at = stateBuffer + 80 + 160;
+    const stacked = program && stateBuffer && program._velmiran_page_plane(at) &&
+      program.HEAP32[(at >> 2) + 1] > 8;
+    zoom.classList.toggle('over', !!stacked);
+    page.plane = null;
+    if (!stacked) return;
+    const [left, top, side] = program.HEAP32.subarray(at >> 2, (at >> 2) + 3);
+    page.plane = { left, top, side };
+    zoom.style.top = `${top * scale + 4}px`;
+    zoom.style.left = `${(left + side) * scale - zoom.offsetWidth - 4}px`;
   }
 
   // The screen beside or above the controls; with the inspector open, its
@@ -913,7 +931,8 @@
       },
     })).then((module) => {
       program = module;
-      stateBuffer = program._malloc(8 * 10 + 160); // the doubles, then the cycle's line
+      // the doubles, the cycle's line, then the plane's place
+      stateBuffer = program._malloc(8 * 10 + 160 + 4 * 3);
       const argv = program._malloc(4 * (args.length + 1));
       // Each allocation may grow the memory, which replaces its views:
       // the view is taken after it.

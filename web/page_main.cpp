@@ -47,6 +47,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_page_state(double* out) {
 // The inspector's zoom:N, for the address.
 extern "C" EMSCRIPTEN_KEEPALIVE int velmiran_page_zoom(void) { return inspector_view_zoom(); }
 
+// Into out[0..2]: the left, the top and the side of the inspector's
+// parameter plane in its picture; 0 when no inspector is shown.
+extern "C" EMSCRIPTEN_KEEPALIVE int velmiran_page_plane(int* out) {
+    return inspector_view_plane(&out[0], &out[1], &out[2]) ? 1 : 0;
+}
+
 // Into out (size bytes, NUL-terminated): the inspector's line about the
 // cycle, or nothing when it is not shown.
 extern "C" EMSCRIPTEN_KEEPALIVE void velmiran_page_cycle(char* out, int size) {

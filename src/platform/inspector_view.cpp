@@ -165,6 +165,13 @@ std::unique_ptr<View> inspector_view(const InspectorViewSettings& settings) {
 
 int inspector_view_zoom(void) { return shown ? shown->inspector->plane_zoom : 0; }
 
+bool inspector_view_plane(int* x, int* y, int* side) {
+    if (!shown) return false;
+    const RgbClip& plane = shown->inspector->layout.plane;
+    *x = plane.x, *y = plane.y, *side = plane.width;
+    return true;
+}
+
 std::string inspector_view_cycle_text(void) {
     if (!shown) return "";
     char text[160];

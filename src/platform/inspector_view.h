@@ -46,3 +46,6 @@ std::string inspector_view_cycle_text(void);
 // The shown inspector's parameter plane, as steps of zoom from the screen's
 // frame (zoom:N), for the page's address; 0 when no inspector is shown.
 int inspector_view_zoom(void);
+// Where the shown inspector's picture has its parameter plane, for the page's
+// zoom buttons; false when no inspector is shown.
+bool inspector_view_plane(int* x, int* y, int* side);

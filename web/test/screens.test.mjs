@@ -95,7 +95,8 @@ function measure(page) {
       screen: { ...box(screen), scale: screen.getBoundingClientRect().width * devicePixelRatio / 640,
         smooth: screen.classList.contains('smooth') },
       view: view.offsetParent ? { ...box(view), font: view.getBoundingClientRect().width / view.width,
-        box: box(document.getElementById('view-box')) } : null,
+        box: box(document.getElementById('view-box')), zoom: box(document.getElementById('zoom')) } :
+        null,
       step: box(document.querySelector('[data-key="s"]')),
       width: innerWidth, height: innerHeight, ratio: devicePixelRatio,
       pageWidth: document.documentElement.scrollWidth,
@@ -155,6 +156,32 @@ for (const [name, profile] of Object.entries(profiles)) {
           const overlaps = view.x < screen.x + screen.width && screen.x < view.x + view.width &&
             view.y < screen.y + screen.height && screen.y < view.y + view.height;
           assert.ok(!overlaps, `${label}: the inspector over the screen`);
+          // The zoom buttons beside the plane: in the one-column form over the
+          // plane's top right, where the picture has a panel's edge (the page's
+          // grey just above it, the plane's colours just inside), else above the
+          // picture's top right, where the plane is.
+          const { zoom } = view;
+          const plane = await page.evaluate(() => {
+            const p = velmiranPage.plane;
+            if (!p) return null;
+            const view = document.getElementById('inspector');
+            const context = document.createElement('canvas').getContext('2d');
+            context.canvas.width = view.width, context.canvas.height = view.height;
+            context.drawImage(view, 0, 0);
+            const at = (x, y) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)].join();
+            const x = p.left + p.side - 2;
+            return { ...p, above: at(x, p.top - 2), inside: at(x, p.top + 1), ground: at(1, 1) };
+          });
+          if (plane) {
+            assert.equal(plane.above, plane.ground, `${label}: no panel's edge at the plane's top`);
+            assert.notEqual(plane.inside, plane.ground, `${label}: no plane at ${JSON.stringify(plane)}`);
+            assert.ok(zoom.x >= view.x + plane.left && zoom.x + zoom.width <= view.x + plane.left + plane.side &&
+              zoom.y >= view.y + plane.top && zoom.y + zoom.height <= view.y + plane.top + plane.side / 2,
+            `${label}: the zoom buttons at ${zoom.x}, ${zoom.y}, not over the plane's top right`);
+          } else {
+            assert.ok(zoom.y + zoom.height <= view.y + 0.5 && zoom.x + zoom.width >= view.x + view.width - 8,
+              `${label}: the zoom buttons at ${zoom.x}, ${zoom.y}, not above the plane`);
+          }
         }
         await page.screenshot({ path: join(webBuild, `screens-${label.replaceAll(' ', '-')}.png`),
           fullPage: true });
