@@ -3,7 +3,9 @@
 // and the address the page writes, which must open the same moment again.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { comparePixels, fileUrl, launch, nativeScreen, openPage } from './harness.mjs';
+import {
+  assertSamePixels, comparePixels, fileUrl, launch, nativeScreen, openPage,
+} from './harness.mjs';
 
 let browser;
 before(async () => {
@@ -14,11 +16,6 @@ after(async () => {
 });
 
 const readout = (page) => page.textContent('#readout');
-
-function assertSamePixels(result, what) {
-  assert.equal(result.actual, result.expected, `${what}: size`);
-  assert.equal(result.differing, 0, `${what}: first differing pixel ${JSON.stringify(result.first)}`);
-}
 
 test('numbers with leading zeros reach the program as the numbers they are', async () => {
   const cases = [

@@ -9,7 +9,9 @@ import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
-import { chromiumPath, comparePixels, fileUrl, nativeScreen, webBuild } from './harness.mjs';
+import {
+  assertSamePixels, chromiumPath, comparePixels, fileUrl, nativeScreen, webBuild,
+} from './harness.mjs';
 import { addresses, serve } from '../serve.mjs';
 
 const profiles = {
@@ -31,11 +33,6 @@ after(async () => {
   await browser?.close();
   rmSync(downloads, { recursive: true, force: true });
 });
-
-function assertSamePixels(result, what) {
-  assert.equal(result.actual, result.expected, `${what}: size`);
-  assert.equal(result.differing, 0, `${what}: first differing pixel ${JSON.stringify(result.first)}`);
-}
 
 // A page in a fresh context of the profile; every console error and page
 // error is kept, and the program's first frame awaited.

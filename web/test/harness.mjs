@@ -1,6 +1,7 @@
 // What the browser tests share: where the builds are, headless Chromium
 // through playwright-core, native runs to compare with, and pixel
 // comparisons made inside the page.
+import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -152,6 +153,12 @@ export function comparePixels(page, png, otherPng = null, canvasId = 'screen', t
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }, [png.toString('base64'), otherPng && otherPng.toString('base64'), canvasId, timeout, region]);
+}
+
+// What comparePixels found, as one assertion: the same size, no pixel apart.
+export function assertSamePixels(result, what) {
+  assert.equal(result.actual, result.expected, `${what}: size`);
+  assert.equal(result.differing, 0, `${what}: first differing pixel ${JSON.stringify(result.first)}`);
 }
 
 // A short fingerprint of the canvas, to tell whether the screen changed.

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  comparePixels, fileUrl, launch, nativeInspector, nativeScreen, openPage, pressAndSettle, state,
-  webBuild,
+  assertSamePixels, comparePixels, fileUrl, launch, nativeInspector, nativeScreen, openPage,
+  pressAndSettle, state, webBuild,
 } from './harness.mjs';
 
 let browser;
@@ -14,11 +14,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-function assertSamePixels(result, what) {
-  assert.equal(result.actual, result.expected, `${what}: size`);
-  assert.equal(result.differing, 0, `${what}: first differing pixel ${JSON.stringify(result.first)}`);
-}
 
 // The inspector refines its Julia set over a few frames: its canvas is
 // compared until it shows the picture, for up to 10 s.

@@ -6,7 +6,9 @@ import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { comparePixels, fileUrl, launch, nativeScreen, openPage, webBuild } from './harness.mjs';
+import {
+  assertSamePixels, comparePixels, fileUrl, launch, nativeScreen, openPage, webBuild,
+} from './harness.mjs';
 import { serve } from '../serve.mjs';
 
 let browser;
@@ -16,11 +18,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-function assertSamePixels(result, what) {
-  assert.equal(result.actual, result.expected, `${what}: size`);
-  assert.equal(result.differing, 0, `${what}: first differing pixel ${JSON.stringify(result.first)}`);
-}
 
 // The server, with every answer it gave (path and status).
 async function servedAndAnswers() {

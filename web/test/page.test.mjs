@@ -4,8 +4,8 @@ import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  canvasDigest, comparePixels, fileUrl, launch, nativeScreen, openPage, pageFile,
-  pressAndSettle, state, webBuild,
+  assertSamePixels, canvasDigest, comparePixels, fileUrl, launch, nativeScreen, openPage,
+  pageFile, pressAndSettle, state, webBuild,
 } from './harness.mjs';
 import { serve } from '../serve.mjs';
 
@@ -18,11 +18,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-function assertSamePixels(result, what) {
-  assert.equal(result.actual, result.expected, `${what}: size`);
-  assert.equal(result.differing, 0, `${what}: first differing pixel ${JSON.stringify(result.first)}`);
-}
 
 describe('the first screen', () => {
   const cases = [

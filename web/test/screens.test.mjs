@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import AxeBuilder from '@axe-core/playwright';
 import { chromium } from 'playwright-core';
 import {
-  chromiumPath, comparePixels, fileUrl, nativeInspector, nativeScreen, webBuild,
+  assertSamePixels, chromiumPath, comparePixels, fileUrl, nativeInspector, nativeScreen, webBuild,
 } from './harness.mjs';
 
 const touchPhone = { isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
@@ -34,11 +34,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-function assertSamePixels(result, what) {
-  assert.equal(result.actual, result.expected, `${what}: size`);
-  assert.equal(result.differing, 0, `${what}: first differing pixel ${JSON.stringify(result.first)}`);
-}
 
 async function open(profile, query) {
   const { least, ...options } = profiles[profile];
